@@ -1,0 +1,5 @@
+export { Icon, iconNames, iconPaths, type IconName, type IconProps } from "./icons";
+export { Modal, type ModalProps } from "./Modal";
+export { Toast, ToastStack, toastLifetimeMs } from "./Toast";
+export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from "./Button";
+export { EmptyState, LoadingState, type EmptyStateProps } from "./placeholders";
