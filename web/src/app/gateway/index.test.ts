@@ -1,0 +1,25 @@
+import { installFakeBridge, removeFakeBridge } from "../../testing/fakeBridge";
+
+async function freshGatewayModule() {
+  vi.resetModules();
+  return import("./index");
+}
+
+afterEach(removeFakeBridge);
+
+describe("the page's gateway", () => {
+  it("is the browser store in an ordinary page", async () => {
+    const { gateway, kind, isDesktop, WebGateway } = await freshGatewayModule();
+    expect(gateway).toBeInstanceOf(WebGateway);
+    expect(kind).toBe("web");
+    expect(isDesktop).toBe(false);
+  });
+
+  it("is the desktop gateway when the bridge is present at load, and stays so", async () => {
+    installFakeBridge();
+    const { gateway, kind, isDesktop, DesktopGateway } = await freshGatewayModule();
+    expect(gateway).toBeInstanceOf(DesktopGateway);
+    expect(kind).not.toBe("web");
+    expect(isDesktop).toBe(true);
+  });
+});

@@ -1,0 +1,473 @@
+// The browser fallback store: the whole word book, the review logs, the settings and a set of
+// backups kept in local storage, answering the same methods as the desktop gateway. Every method
+// reads the stored text afresh and writes it once at its end; nothing is cached between calls, so
+// answers and stored records never share objects with the caller.
+
+import {
+  initialWordState,
+  isWordMark,
+  sanitizeWordState,
+  type ReviewLog,
+  type Word,
+  type WordGroup,
+  type WordMark,
+} from "../../model/records";
+import { withLearningState } from "../../practice/pools";
+import type { BackupInfo, CommandGateway, ImportResult, Settings } from "./types";
+
+export const webDbKey = "quillpad.webdb.v1";
+export const webBackupsKey = "quillpad.webbackups.v1";
+export const webKind = "web";
+export const webStoragePath = "浏览器 localStorage（开发 / E2E 回退存储）";
+export const keptDailyBackups = 12;
+
+const backupNamePattern = /^quillpad-backup-[0-9-]+\.sqlite3$/;
+const dailyBackupNamePattern = /^quillpad-backup-\d{4}-\d{2}-\d{2}\.sqlite3$/;
+const dayKeyPattern = /^\d{4}-\d{2}-\d{2}$/;
+const downloadUrlLifetimeMs = 1000;
+
+export const webMessages = {
+  duplicateWord: "词库中已存在同名单词",
+  missingWord: "单词不存在或已被删除",
+  duplicateGroup: "已存在同名分组",
+  missingGroup: "分组不存在或已被删除",
+  missingLog: "复习记录不存在或已被撤销",
+  badDayKey: "备份日期格式无效",
+  badBackupName: "备份文件名无效",
+  missingBackup: "备份文件不存在或已被清理",
+  corruptBackup: "备份内容已损坏",
+  malformedBackup: "备份内容结构无效",
+  // The desktop's database engine refuses a copy onto an existing file with this text.
+  safetyCopyExists: "output file already exists",
+} as const;
+
+export interface WebDatabase {
+  words: Word[];
+  groups: WordGroup[];
+  logs: ReviewLog[];
+  settings: Settings;
+}
+
+interface BackupEntry {
+  createdAt: number;
+  data: string;
+}
+
+type BackupStore = Record<string, BackupEntry>;
+
+function emptyDatabase(): WebDatabase {
+  return { words: [], groups: [], logs: [], settings: {} };
+}
+
+function isPlainObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** The entries of a stored list that are records at all; anything else is dropped. */
+function recordEntries(value: unknown): Record<string, unknown>[] {
+  return Array.isArray(value) ? value.filter(isPlainObject) : [];
+}
+
+function repairStoredWord(stored: Record<string, unknown>, now: number): Word {
+  const enabled = stored.enabled !== false;
+  const fallback = typeof stored.nextReviewAt === "number" ? stored.nextReviewAt : now;
+  return {
+    ...stored,
+    enabled,
+    dictationEnabled:
+      typeof stored.dictationEnabled === "boolean" ? stored.dictationEnabled : enabled,
+    dictationState: sanitizeWordState(stored.dictationState, fallback),
+    studyEnabled: stored.studyEnabled !== false,
+    groupId: (stored.groupId as string | null | undefined) ?? null,
+    mark: isWordMark(stored.mark) ? stored.mark : "none",
+  } as Word;
+}
+
+function utf8Length(text: string): number {
+  return new TextEncoder().encode(text).length;
+}
+
+function backupInfo(fileName: string, entry: BackupEntry): BackupInfo {
+  return { fileName, createdAt: entry.createdAt, size: utf8Length(entry.data) };
+}
+
+function byNewest(a: { createdAt: number }, b: { createdAt: number }): number {
+  return b.createdAt - a.createdAt;
+}
+
+function mergeWords(db: WebDatabase, words: Word[], replaceState: boolean): ImportResult {
+  const result: ImportResult = { inserted: 0, updated: 0, skipped: 0, issues: [] };
+  for (const incoming of words) {
+    const index = db.words.findIndex((w) => w.normalizedWord === incoming.normalizedWord);
+    const found = db.words[index];
+    if (!found) {
+      db.words.push(incoming);
+      result.inserted += 1;
+    } else if (replaceState) {
+      db.words[index] = {
+        ...incoming,
+        id: found.id,
+        createdAt: found.createdAt,
+        enabled: found.enabled,
+        dictationEnabled: found.dictationEnabled,
+        dictationState: found.dictationState,
+        studyEnabled: found.studyEnabled,
+        groupId: found.groupId,
+        mark: found.mark,
+      };
+      result.updated += 1;
+    } else {
+      result.skipped += 1;
+    }
+  }
+  return result;
+}
+
+type SwitchKey = "enabled" | "studyEnabled" | "dictationEnabled";
+
+export class WebGateway implements CommandGateway {
+  readonly kind = webKind;
+
+  /**
+   * @param storage where both entries live; the page's local storage unless a test gives another
+   * @param clock the current time, used only for repairing stored words that lack a review time
+   */
+  constructor(
+    private readonly storage: Storage = globalThis.localStorage,
+    private readonly clock: () => number = Date.now,
+  ) {}
+
+  // ---- storage ----
+
+  load(): WebDatabase {
+    const text = this.storage.getItem(webDbKey);
+    if (text === null) return emptyDatabase();
+    let parsed: unknown;
+    try {
+      parsed = JSON.parse(text);
+    } catch {
+      return emptyDatabase();
+    }
+    if (!isPlainObject(parsed)) return emptyDatabase();
+    const now = this.clock();
+    return {
+      words: recordEntries(parsed.words).map((word) => repairStoredWord(word, now)),
+      groups: recordEntries(parsed.groups) as unknown as WordGroup[],
+      logs: recordEntries(parsed.logs) as unknown as ReviewLog[],
+      settings: isPlainObject(parsed.settings) ? (parsed.settings as Settings) : {},
+    };
+  }
+
+  save(db: WebDatabase): void {
+    this.storage.setItem(webDbKey, JSON.stringify(db));
+  }
+
+  loadBackupStore(): BackupStore {
+    try {
+      const parsed: unknown = JSON.parse(this.storage.getItem(webBackupsKey) ?? "{}");
+      return isPlainObject(parsed) ? (parsed as BackupStore) : {};
+    } catch {
+      return {};
+    }
+  }
+
+  saveBackupStore(store: BackupStore): void {
+    this.storage.setItem(webBackupsKey, JSON.stringify(store));
+  }
+
+  guardDuplicate(db: WebDatabase, word: Word, ignoreId?: string): void {
+    const clash = db.words.some(
+      (w) => w.normalizedWord === word.normalizedWord && w.id !== ignoreId,
+    );
+    if (clash) throw new Error(webMessages.duplicateWord);
+  }
+
+  guardGroupName(db: WebDatabase, group: WordGroup): void {
+    const name = group.name.toLowerCase();
+    const clash = db.groups.some((g) => g.id !== group.id && g.name.toLowerCase() === name);
+    if (clash) throw new Error(webMessages.duplicateGroup);
+  }
+
+  mergeWords(db: WebDatabase, words: Word[], replaceState: boolean): ImportResult {
+    return mergeWords(db, words, replaceState);
+  }
+
+  pruneDailyBackups(store: BackupStore): void {
+    const daily = Object.entries(store)
+      .filter(([name]) => dailyBackupNamePattern.test(name))
+      .sort(([, a], [, b]) => byNewest(a, b));
+    for (const [name] of daily.slice(keptDailyBackups)) delete store[name];
+  }
+
+  private change<T>(apply: (db: WebDatabase) => T): T {
+    const db = this.load();
+    const result = apply(db);
+    this.save(db);
+    return result;
+  }
+
+  private findWordIndex(db: WebDatabase, id: string): number {
+    const index = db.words.findIndex((w) => w.id === id);
+    if (index < 0) throw new Error(webMessages.missingWord);
+    return index;
+  }
+
+  private setSwitch(ids: string[], key: SwitchKey, value: boolean): void {
+    if (ids.length === 0) return;
+    const listed = new Set(ids);
+    this.change((db) => {
+      for (const word of db.words) if (listed.has(word.id)) word[key] = value;
+    });
+  }
+
+  // ---- words ----
+
+  async listWords(): Promise<Word[]> {
+    return this.load().words;
+  }
+
+  async insertWord(word: Word): Promise<void> {
+    this.change((db) => {
+      this.guardDuplicate(db, word);
+      db.words.push(word);
+    });
+  }
+
+  async updateWord(word: Word): Promise<void> {
+    this.change((db) => {
+      const index = this.findWordIndex(db, word.id);
+      this.guardDuplicate(db, word, word.id);
+      db.words[index] = word;
+    });
+  }
+
+  async setWordsEnabled(ids: string[], enabled: boolean): Promise<void> {
+    this.setSwitch(ids, "enabled", enabled);
+  }
+
+  async setWordsDictationEnabled(ids: string[], enabled: boolean): Promise<void> {
+    this.setSwitch(ids, "dictationEnabled", enabled);
+  }
+
+  async setWordsStudyEnabled(ids: string[], enabled: boolean): Promise<void> {
+    this.setSwitch(ids, "studyEnabled", enabled);
+  }
+
+  async setStudySelection(enableIds: string[], disableIds: string[]): Promise<void> {
+    if (enableIds.length === 0 && disableIds.length === 0) return;
+    const enable = new Set(enableIds);
+    const disable = new Set(disableIds);
+    this.change((db) => {
+      for (const word of db.words) {
+        if (enable.has(word.id)) word.studyEnabled = true;
+        else if (disable.has(word.id)) word.studyEnabled = false;
+      }
+    });
+  }
+
+  async setWordsGroup(ids: string[], groupId: string | null | undefined, now: number) {
+    if (ids.length === 0) return;
+    const listed = new Set(ids);
+    this.change((db) => {
+      for (const word of db.words) {
+        if (!listed.has(word.id)) continue;
+        word.groupId = groupId ?? null;
+        word.updatedAt = now;
+      }
+    });
+  }
+
+  async setWordMark(id: string, mark: WordMark, now: number): Promise<void> {
+    this.change((db) => {
+      const word = db.words[this.findWordIndex(db, id)] as Word;
+      word.mark = mark;
+      word.updatedAt = now;
+    });
+  }
+
+  async deleteWord(id: string): Promise<void> {
+    return this.deleteWords([id]);
+  }
+
+  async deleteWords(ids: string[]): Promise<void> {
+    if (ids.length === 0) return;
+    const listed = new Set(ids);
+    this.change((db) => {
+      db.words = db.words.filter((w) => !listed.has(w.id));
+      db.logs = db.logs.filter((log) => !listed.has(log.wordId));
+    });
+  }
+
+  // ---- groups ----
+
+  async listGroups(): Promise<WordGroup[]> {
+    return this.load().groups;
+  }
+
+  async insertGroup(group: WordGroup): Promise<void> {
+    this.change((db) => {
+      this.guardGroupName(db, group);
+      db.groups.push(group);
+    });
+  }
+
+  async updateGroup(group: WordGroup): Promise<void> {
+    this.change((db) => {
+      const index = db.groups.findIndex((g) => g.id === group.id);
+      if (index < 0) throw new Error(webMessages.missingGroup);
+      this.guardGroupName(db, group);
+      db.groups[index] = group;
+    });
+  }
+
+  async deleteGroup(id: string): Promise<void> {
+    this.change((db) => {
+      db.groups = db.groups.filter((g) => g.id !== id);
+      for (const word of db.words) if (word.groupId === id) word.groupId = null;
+    });
+  }
+
+  // ---- reviews ----
+
+  async submitReview(word: Word, log: ReviewLog): Promise<void> {
+    this.change((db) => {
+      // An answer writes only the learning state; an edit made while the card showed stays.
+      const index = this.findWordIndex(db, word.id);
+      db.words[index] = withLearningState(db.words[index] as Word, word);
+      db.logs.push(log);
+    });
+  }
+
+  async undoReview(logId: string, restoredWord: Word, skipLog: ReviewLog): Promise<void> {
+    this.change((db) => {
+      const logIndex = db.logs.findIndex((log) => log.id === logId);
+      if (logIndex < 0) throw new Error(webMessages.missingLog);
+      const index = this.findWordIndex(db, restoredWord.id);
+      db.words[index] = withLearningState(db.words[index] as Word, restoredWord);
+      db.logs.splice(logIndex, 1);
+      db.logs.push(skipLog);
+    });
+  }
+
+  async listReviewLogs(since?: number | null): Promise<ReviewLog[]> {
+    const logs = this.load().logs;
+    return typeof since === "number" ? logs.filter((log) => log.reviewedAt >= since) : logs;
+  }
+
+  async resetProgress(now: number): Promise<void> {
+    this.change((db) => {
+      db.words = db.words.map((word) => ({
+        ...word,
+        ...initialWordState(now),
+        dictationState: initialWordState(now),
+        updatedAt: now,
+      }));
+      db.logs = [];
+    });
+  }
+
+  // ---- settings ----
+
+  async getSettings(): Promise<Settings> {
+    return this.load().settings;
+  }
+
+  async setSetting(key: string, value: string, _now: number): Promise<void> {
+    this.change((db) => {
+      db.settings[key] = value;
+    });
+  }
+
+  // ---- import ----
+
+  async importWords(words: Word[], replaceState: boolean): Promise<ImportResult> {
+    return this.change((db) => mergeWords(db, words, replaceState));
+  }
+
+  async seedImport(words: Word[], now: number): Promise<ImportResult> {
+    if (this.load().settings.seed_imported === "true") {
+      return { inserted: 0, updated: 0, skipped: words.length, issues: [] };
+    }
+    return this.restoreSeed(words, now);
+  }
+
+  async restoreSeed(words: Word[], _now: number): Promise<ImportResult> {
+    return this.change((db) => {
+      const result = mergeWords(db, words, false);
+      db.settings.seed_imported = "true";
+      return result;
+    });
+  }
+
+  // ---- paths and files ----
+
+  async getDatabasePath(): Promise<string> {
+    return webStoragePath;
+  }
+
+  async getBackupDir(): Promise<string> {
+    return webStoragePath;
+  }
+
+  /** Offers the text as a download; whether the browser saved it cannot be told. */
+  async saveJsonFile(defaultName: string, content: string): Promise<string | null> {
+    const blob = new Blob([content], { type: "application/json;charset=utf-8" });
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = defaultName;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(url), downloadUrlLifetimeMs);
+    return defaultName;
+  }
+
+  // ---- backups ----
+
+  private backupName(dayKey: string, now: number, manual: boolean): string {
+    if (!dayKeyPattern.test(dayKey)) throw new Error(webMessages.badDayKey);
+    return manual
+      ? `quillpad-backup-${dayKey}-${now}.sqlite3`
+      : `quillpad-backup-${dayKey}.sqlite3`;
+  }
+
+  async createBackup(dayKey: string, now: number, manual: boolean): Promise<BackupInfo> {
+    const fileName = this.backupName(dayKey, now, manual);
+    const store = this.loadBackupStore();
+    const existing = store[fileName];
+    if (existing) return backupInfo(fileName, existing);
+    const entry = { createdAt: now, data: JSON.stringify(this.load()) };
+    store[fileName] = entry;
+    this.pruneDailyBackups(store);
+    this.saveBackupStore(store);
+    return backupInfo(fileName, entry);
+  }
+
+  async listBackups(): Promise<BackupInfo[]> {
+    return Object.entries(this.loadBackupStore())
+      .map(([fileName, entry]) => backupInfo(fileName, entry))
+      .sort(byNewest);
+  }
+
+  async restoreBackup(fileName: string, dayKey: string, now: number): Promise<BackupInfo> {
+    if (!backupNamePattern.test(fileName)) throw new Error(webMessages.badBackupName);
+    const entry = this.loadBackupStore()[fileName];
+    if (!entry) throw new Error(webMessages.missingBackup);
+    let parsed: unknown;
+    try {
+      parsed = JSON.parse(entry.data);
+    } catch {
+      throw new Error(webMessages.corruptBackup);
+    }
+    const lists = isPlainObject(parsed) ? [parsed.words, parsed.groups, parsed.logs] : [];
+    if (lists.length === 0 || !lists.every(Array.isArray)) {
+      throw new Error(webMessages.malformedBackup);
+    }
+    // A safety copy that already exists would not hold today's database: refuse, as the
+    // desktop does, rather than restore without a true copy.
+    const safetyName = this.backupName(dayKey, now, true);
+    if (this.loadBackupStore()[safetyName]) throw new Error(webMessages.safetyCopyExists);
+    const safety = await this.createBackup(dayKey, now, true);
+    this.storage.setItem(webDbKey, entry.data);
+    return safety;
+  }
+}

@@ -1,0 +1,168 @@
+// A stand-in for the desktop shell's bridge object, shared by the page tests. Calls cross it as
+// JSON text, as they do in the desktop window, so undefined keys vanish and records are copied.
+// The storage commands are answered by a browser store over memory; any command can be given a
+// handler of its own, and a handler that throws a text rejects the call with that text, as the
+// native side does.
+
+import type { CommandName, HostBridge, HostChannel, HostChannelConstructor } from "../app/bridge";
+import { WebGateway } from "../app/gateway/webGateway";
+import type { ReviewLog, Word, WordGroup, WordMark } from "../model/records";
+import { MemoryStorage } from "./memoryStorage";
+
+export type CommandArgs = Record<string, unknown>;
+export type CommandHandler = (args: CommandArgs) => unknown;
+
+export interface BridgeCall {
+  command: string;
+  args: CommandArgs;
+}
+
+export interface FakeChannel extends HostChannel {
+  readonly id: number;
+  readonly onMessage: (message: unknown) => void;
+}
+
+const channelMarker = "__fakeChannel";
+
+type Handlers = Partial<Record<CommandName, CommandHandler>>;
+
+function storageHandlers(
+  store: WebGateway,
+  paths: { home: string; db: string; backups: string },
+): Handlers {
+  const withoutIssues = async (pending: Promise<{ issues: unknown }>) => {
+    const { issues: _issues, ...counts } = await pending;
+    return counts;
+  };
+  const ids = (a: CommandArgs) => a.ids as string[];
+  const word = (a: CommandArgs, key = "word") => a[key] as Word;
+  const log = (a: CommandArgs, key = "log") => a[key] as ReviewLog;
+  const group = (a: CommandArgs) => a.group as WordGroup;
+  const now = (a: CommandArgs) => a.now as number;
+  return {
+    list_words: () => store.listWords(),
+    insert_word: (a) => store.insertWord(word(a)),
+    update_word: (a) => store.updateWord(word(a)),
+    delete_word: (a) => store.deleteWord(a.id as string),
+    delete_words: async (a) => {
+      const before = (await store.listWords()).length;
+      await store.deleteWords(ids(a));
+      return before - (await store.listWords()).length;
+    },
+    set_words_enabled: (a) => store.setWordsEnabled(ids(a), a.enabled as boolean),
+    set_words_study_enabled: (a) => store.setWordsStudyEnabled(ids(a), a.enabled as boolean),
+    set_words_dictation_enabled: (a) =>
+      store.setWordsDictationEnabled(ids(a), a.enabled as boolean),
+    set_study_selection: (a) =>
+      store.setStudySelection(a.enableIds as string[], a.disableIds as string[]),
+    set_words_group: (a) => store.setWordsGroup(ids(a), a.groupId as string | null, now(a)),
+    set_word_mark: (a) => store.setWordMark(a.id as string, a.mark as WordMark, now(a)),
+    list_groups: () => store.listGroups(),
+    insert_group: (a) => store.insertGroup(group(a)),
+    update_group: (a) => store.updateGroup(group(a)),
+    delete_group: (a) => store.deleteGroup(a.id as string),
+    get_settings: () => store.getSettings(),
+    set_setting: (a) => store.setSetting(a.key as string, a.value as string, now(a)),
+    submit_review: (a) => store.submitReview(word(a), log(a)),
+    undo_review: (a) =>
+      store.undoReview(a.logId as string, word(a, "restoredWord"), log(a, "skipLog")),
+    list_review_logs: (a) => store.listReviewLogs(a.since as number | null),
+    reset_progress: (a) => store.resetProgress(now(a)),
+    import_words: (a) =>
+      withoutIssues(store.importWords(a.words as Word[], a.replaceState as boolean)),
+    seed_import: (a) => withoutIssues(store.seedImport(a.words as Word[], now(a))),
+    restore_seed: (a) => withoutIssues(store.restoreSeed(a.words as Word[], now(a))),
+    export_json_file: (a) => `${paths.home}/${a.defaultName as string}`,
+    create_backup: (a) => store.createBackup(a.dayKey as string, now(a), a.manual as boolean),
+    list_backups: () => store.listBackups(),
+    get_backup_dir: () => paths.backups,
+    get_database_path: () => paths.db,
+    restore_backup: (a) => store.restoreBackup(a.fileName as string, a.dayKey as string, now(a)),
+    tts_list_voices: () => [],
+    tts_speak: () => null,
+    tts_stop: () => null,
+  };
+}
+
+export class FakeBridge implements HostBridge {
+  /** Every call in the order made, with its arguments as the native side would read them. */
+  readonly calls: BridgeCall[] = [];
+  readonly channels: FakeChannel[] = [];
+  /** The memory behind the storage commands; tests may seed or inspect it directly. */
+  readonly storage = new MemoryStorage();
+  readonly store = new WebGateway(this.storage);
+  readonly homeDir = "/home/learner";
+  readonly databasePath = "/home/learner/.local/share/com.quillpad.app/quillpad.sqlite3";
+  readonly backupDir = "/home/learner/.local/share/com.quillpad.app/backups";
+  readonly Channel: HostChannelConstructor;
+  private readonly handlers: Handlers;
+
+  constructor() {
+    this.handlers = storageHandlers(this.store, {
+      home: this.homeDir,
+      db: this.databasePath,
+      backups: this.backupDir,
+    });
+    const channels = this.channels;
+    this.Channel = class implements FakeChannel {
+      readonly id = channels.length + 1;
+      constructor(readonly onMessage: (message: unknown) => void) {
+        channels.push(this);
+      }
+      toJSON() {
+        return { [channelMarker]: this.id };
+      }
+    };
+  }
+
+  /** Answers `command` with `handler` from now on, in place of the default. */
+  on(command: CommandName, handler: CommandHandler): this {
+    this.handlers[command] = handler;
+    return this;
+  }
+
+  /** Rejects every later call of `command` with `text`. */
+  rejectWith(command: CommandName, text: string): this {
+    return this.on(command, () => {
+      throw text;
+    });
+  }
+
+  /** The calls of one command, oldest first. */
+  callsOf(command: CommandName): CommandArgs[] {
+    return this.calls.filter((call) => call.command === command).map((call) => call.args);
+  }
+
+  async invoke(command: string, args: object): Promise<unknown> {
+    const wire = JSON.parse(JSON.stringify(args)) as CommandArgs;
+    this.calls.push({ command, args: wire });
+    const handler = this.handlers[command as CommandName];
+    if (!handler) throw `Command ${command} not found`;
+    const withChannels = Object.fromEntries(
+      Object.entries(wire).map(([key, value]) => [key, this.resolveChannel(value)]),
+    );
+    try {
+      const answer = await handler(withChannels);
+      return answer === undefined ? null : JSON.parse(JSON.stringify(answer));
+    } catch (failure) {
+      // The native side rejects with plain texts.
+      throw failure instanceof Error ? failure.message : failure;
+    }
+  }
+
+  private resolveChannel(value: unknown): unknown {
+    if (typeof value !== "object" || value === null || !(channelMarker in value)) return value;
+    const id = (value as Record<string, unknown>)[channelMarker];
+    return this.channels.find((channel) => channel.id === id) ?? value;
+  }
+}
+
+/** Places a fake bridge on the window, as the desktop shell would before the page loads. */
+export function installFakeBridge(bridge: FakeBridge = new FakeBridge()): FakeBridge {
+  window.__QUILLPAD__ = bridge;
+  return bridge;
+}
+
+export function removeFakeBridge(): void {
+  delete window.__QUILLPAD__;
+}
