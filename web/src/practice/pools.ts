@@ -1,0 +1,102 @@
+// The two learning tracks of a word: which words a track admits (its switch and the group
+// rule) and which learning state it reads and writes.
+
+import type { Word, WordGroup, WordState } from "../model/records";
+
+/** "practice" uses the switch `enabled` and the flat state; "dictation" `dictationEnabled` and `dictationState`. */
+export const poolKinds = ["practice", "dictation"] as const;
+export type PoolKind = (typeof poolKinds)[number];
+
+type PoolFields = Pick<Word, "enabled" | "dictationEnabled" | "groupId">;
+
+/** The switch that admits a word to the pool of the kind. */
+export function isPoolFlag(
+  word: Pick<Word, "enabled" | "dictationEnabled">,
+  kind: PoolKind,
+): boolean {
+  return kind === "dictation" ? word.dictationEnabled : word.enabled;
+}
+
+/** `groupEnabled` answers a group's switch, or undefined when no such group exists. */
+function admits(
+  word: PoolFields,
+  kind: PoolKind,
+  groupEnabled: (groupId: string) => boolean | undefined,
+): boolean {
+  if (!isPoolFlag(word, kind)) return false;
+  if (word.groupId === null || word.groupId === "") return true;
+  // A word whose group was deleted meanwhile stays in its pools.
+  return groupEnabled(word.groupId) ?? true;
+}
+
+export function inPool(
+  word: PoolFields,
+  groups: readonly WordGroup[],
+  kind: PoolKind = "practice",
+): boolean {
+  return admits(word, kind, (groupId) => groups.find((group) => group.id === groupId)?.enabled);
+}
+
+/** The words the pool of the kind admits, in their given order. */
+export function poolWords<T extends PoolFields>(
+  words: readonly T[],
+  groups: readonly WordGroup[],
+  kind: PoolKind = "practice",
+): T[] {
+  const enabledById = new Map<string, boolean>();
+  // The first group with an id decides, as a search through the list would.
+  for (const group of groups) {
+    if (!enabledById.has(group.id)) enabledById.set(group.id, group.enabled);
+  }
+  return words.filter((word) => admits(word, kind, (groupId) => enabledById.get(groupId)));
+}
+
+/** The 13 fields of a learning state, in record order, taken from any object that has them. */
+export function stateFields(source: WordState): WordState {
+  return {
+    weight: source.weight,
+    stabilityDays: source.stabilityDays,
+    intervalDays: source.intervalDays,
+    easeFactor: source.easeFactor,
+    repetitions: source.repetitions,
+    consecutiveCorrect: source.consecutiveCorrect,
+    attemptCount: source.attemptCount,
+    correctCount: source.correctCount,
+    wrongCount: source.wrongCount,
+    hintCount: source.hintCount,
+    lastReviewedAt: source.lastReviewedAt,
+    lastResult: source.lastResult,
+    nextReviewAt: source.nextReviewAt,
+  };
+}
+
+/** The learning state the kind reads. */
+export function modeState(word: Word, kind: PoolKind): WordState {
+  return kind === "dictation" ? word.dictationState : word;
+}
+
+/** The word as the kind sees it: in dictation its flat state fields are those of `dictationState`. */
+export function modeView(word: Word, kind: PoolKind): Word {
+  if (kind === "practice") return word;
+  return { ...word, ...stateFields(word.dictationState) };
+}
+
+/** The word to store after grading `modeView` of it: only the kind's own state changes. */
+export function applyGradedState(word: Word, graded: Word, kind: PoolKind): Word {
+  if (kind === "practice") return graded;
+  return { ...word, dictationState: stateFields(graded), updatedAt: graded.updatedAt };
+}
+
+/**
+ * The stored word with the learning state of an answered copy laid over it: both tracks'
+ * state and the change time. An answer records only progress, so an edit made to the word
+ * while its card was showing (a mark, a group, a switch, a spelling) survives it.
+ */
+export function withLearningState(stored: Word, answered: Word): Word {
+  return {
+    ...stored,
+    ...stateFields(answered),
+    dictationState: answered.dictationState,
+    updatedAt: answered.updatedAt,
+  };
+}
