@@ -1,0 +1,474 @@
+// One practice or dictation session: the card on the desk, what the learner types, the grading
+// and the session's counters. Every action that records something asks the gateway first and
+// changes the session only after the call has succeeded, so a failure leaves the card where it was.
+
+import { create } from "zustand";
+import { gateway } from "../app/gateway";
+import { createId, type ReviewLog, type Word, type WordGroup } from "../model/records";
+import { settingsStore } from "../settings/settings-store";
+import { effectPlayer } from "../sound/effect-player";
+import { speechService } from "../sound/speech-service";
+import { evaluateAnswer, type AnswerEvaluation } from "./answer";
+import { pickWithCooldown } from "./draw";
+import { revealExtraLetter } from "./hints";
+import { applyGradedState, modeState, modeView, poolWords, type PoolKind } from "./pools";
+import { buildQuestion, type Question } from "./question";
+import type { RandomSource } from "./random";
+import { gradeReview, type GradeResult } from "./scheduler";
+import { filterByMode, poolKind, type StudyMode } from "./study-modes";
+
+export type PracticePhase =
+  "idle" | "loading" | "answering" | "correct" | "wrong" | "skipped" | "completed";
+
+export interface WrongWordEntry {
+  id: string;
+  /** The English text. */
+  word: string;
+}
+
+/** The word and the counters just before the last answer, for a typo undo. */
+export interface PreReview {
+  word: Word;
+  answeredCount: number;
+  correctCount: number;
+  wrongCount: number;
+  streak: number;
+}
+
+export interface PracticeSession {
+  mode: StudyMode;
+  category: string;
+  phase: PracticePhase;
+  /** Cards drawn in this session. */
+  questionNumber: number;
+  /** The word asked; after an answer, the word as stored. */
+  currentWord: Word | null;
+  currentQuestion: Question | null;
+  answer: string;
+  /** An extra letter was revealed on this card. */
+  hintUsed: boolean;
+  /** The last three distinct words drawn, oldest first. */
+  recentWordIds: string[];
+  /** The fixed word list of a "wrong" session. */
+  sessionWordIds: string[] | null;
+  sessionInitialized: boolean;
+  /** Words already asked in a "wrong" session. */
+  seenWordIds: string[];
+  sessionWrongWords: WrongWordEntry[];
+  answeredCount: number;
+  correctCount: number;
+  wrongCount: number;
+  streak: number;
+  lastEvaluation: AnswerEvaluation | null;
+  lastApplication: GradeResult<Word> | null;
+  lastLog: ReviewLog | null;
+  preReview: PreReview | null;
+  error: string | null;
+  emptyReason: string | null;
+}
+
+export interface PracticeActions {
+  startSession: (mode: StudyMode, category?: string, wordIds?: string[]) => Promise<void>;
+  /** Never fails: a failed fetch ends in phase "completed" with the message in `error`. */
+  loadNextQuestion: () => Promise<void>;
+  setAnswer: (text: string) => void;
+  submitAnswer: () => Promise<boolean>;
+  giveUp: () => Promise<boolean>;
+  markAsSlip: () => Promise<boolean>;
+  retry: () => void;
+  skipQuestion: () => Promise<void>;
+  requestExtraHint: () => boolean;
+  reset: () => void;
+}
+
+export type PracticeState = PracticeSession & PracticeActions;
+
+export const practiceTexts = {
+  blankAnswer: "请先输入答案再提交。",
+  saveFailed: "答案保存失败，请重试。",
+  undoFailed: "撤销失败，请重试。",
+  skipFailed: "跳过失败，请重试。",
+  loadFailed: "题目加载失败",
+  noWrongWords: "当前没有可重练的错题。等练习中出现答错的单词，这里会自动收集。",
+  emptyBook: "词库还是空的。请先添加单词，或到设置中恢复初始词库。",
+  emptyDictationPool:
+    "听写池还没有选中单词。请到词库切换到听写池，勾选要听写的单词，或启用所在分组。",
+  emptyPracticePool: "所有单词都已取消勾选。请到词库勾选要练习的单词，或启用所在分组。",
+  nothingDue: "暂时没有到期单词。可以先进行全部练习，或稍后再来。",
+  emptyCategory: "当前分类下没有可练习的单词。",
+} as const;
+
+const recentLimit = 3;
+
+/** The session's values before anything has happened; `mode` and `category` are the caller's. */
+function initialSession(mode: StudyMode, category: string): PracticeSession {
+  return {
+    mode,
+    category,
+    phase: "idle",
+    questionNumber: 0,
+    currentWord: null,
+    currentQuestion: null,
+    answer: "",
+    hintUsed: false,
+    recentWordIds: [],
+    sessionWordIds: null,
+    sessionInitialized: false,
+    seenWordIds: [],
+    sessionWrongWords: [],
+    answeredCount: 0,
+    correctCount: 0,
+    wrongCount: 0,
+    streak: 0,
+    lastEvaluation: null,
+    lastApplication: null,
+    lastLog: null,
+    preReview: null,
+    error: null,
+    emptyReason: null,
+  };
+}
+
+/** The log of one graded answer. */
+export function buildReviewLog(
+  graded: GradeResult<Word>,
+  evaluation: AnswerEvaluation,
+  typed: string,
+  hinted: boolean,
+  now: number,
+): ReviewLog {
+  return {
+    id: createId("log_"),
+    wordId: graded.word.id,
+    result: evaluation.result,
+    hintUsed: hinted,
+    answerText: typed.trim(),
+    expectedAnswer: evaluation.expectedAnswer,
+    weightBefore: graded.weightBefore,
+    weightAfter: graded.weightAfter,
+    intervalBefore: graded.intervalBefore,
+    intervalAfter: graded.intervalAfter,
+    reviewedAt: now,
+  };
+}
+
+/** The log of a skip, from the mode view of a word: weight and interval stay as they are. */
+export function buildSkipLog(state: Word, now: number): ReviewLog {
+  return {
+    id: createId("log_"),
+    wordId: state.id,
+    result: "skipped",
+    hintUsed: false,
+    answerText: "",
+    expectedAnswer: state.word,
+    weightBefore: state.weight,
+    weightAfter: state.weight,
+    intervalBefore: state.intervalDays,
+    intervalAfter: state.intervalDays,
+    reviewedAt: now,
+  };
+}
+
+/** The latest distinct picks, oldest first, at most three. */
+export function pushRecent(recentWordIds: readonly string[], id: string): string[] {
+  return [...recentWordIds.filter((entry) => entry !== id), id].slice(-recentLimit);
+}
+
+export function upsertWrongWord(
+  entries: readonly WrongWordEntry[],
+  word: Pick<Word, "id" | "word">,
+): WrongWordEntry[] {
+  const entry = { id: word.id, word: word.word };
+  return entries.some((existing) => existing.id === word.id)
+    ? entries.map((existing) => (existing.id === word.id ? entry : existing))
+    : [...entries, entry];
+}
+
+function failureMessage(failure: unknown, fallback: string): string {
+  if (failure instanceof Error && failure.message !== "") return failure.message;
+  if (typeof failure === "string" && failure !== "") return failure;
+  return fallback;
+}
+
+/** Why no card can be drawn, by the first rule that applies (null: a wrong-words list is done). */
+function emptyReasonFor(
+  mode: StudyMode,
+  sessionWordIds: readonly string[],
+  wordCount: number,
+  poolSize: number,
+): string | null {
+  if (mode === "wrong") return sessionWordIds.length > 0 ? null : practiceTexts.noWrongWords;
+  if (wordCount === 0) return practiceTexts.emptyBook;
+  if (poolSize === 0) {
+    return poolKind(mode) === "dictation"
+      ? practiceTexts.emptyDictationPool
+      : practiceTexts.emptyPracticePool;
+  }
+  if (mode === "due") return practiceTexts.nothingDue;
+  return practiceTexts.emptyCategory;
+}
+
+// Read at call time, so a test may replace the platform source.
+const platformRandom: RandomSource = () => Math.random();
+
+// Raised by `startSession` and `reset`: a card fetched for an earlier session is dropped.
+let sessionGeneration = 0;
+
+export const practiceStore = create<PracticeState>()((set, get) => {
+  /** Grades the card with `typed` and records it; shared by a typed answer and a give-up. */
+  const recordAnswer = async (typed: string): Promise<boolean> => {
+    const session = get();
+    const word = session.currentWord;
+    if (!word) return false;
+    const now = Date.now();
+    const kind: PoolKind = poolKind(session.mode);
+    const evaluation = evaluateAnswer(word, typed, session.hintUsed);
+    const graded = gradeReview(modeView(word, kind), evaluation.result, now);
+    const stored = applyGradedState(word, graded.word, kind);
+    const log = buildReviewLog(graded, evaluation, typed, session.hintUsed, now);
+    const pre: PreReview = {
+      word,
+      answeredCount: session.answeredCount,
+      correctCount: session.correctCount,
+      wrongCount: session.wrongCount,
+      streak: session.streak,
+    };
+    try {
+      await gateway.submitReview(stored, log);
+    } catch (failure) {
+      set({ error: failureMessage(failure, practiceTexts.saveFailed) });
+      return false;
+    }
+    const ok = evaluation.result !== "wrong";
+    set((state) => ({
+      phase: ok ? "correct" : "wrong",
+      currentWord: stored,
+      answer: typed,
+      lastEvaluation: evaluation,
+      lastApplication: graded,
+      lastLog: log,
+      preReview: pre,
+      sessionWrongWords: ok
+        ? state.sessionWrongWords
+        : upsertWrongWord(state.sessionWrongWords, graded.word),
+      answeredCount: state.answeredCount + 1,
+      correctCount: state.correctCount + (ok ? 1 : 0),
+      wrongCount: state.wrongCount + (ok ? 0 : 1),
+      streak: ok ? state.streak + 1 : 0,
+    }));
+    void (ok ? effectPlayer.playCorrect() : effectPlayer.playWrong());
+    return true;
+  };
+
+  const canAnswer = (): boolean => {
+    const { phase, currentWord, currentQuestion } = get();
+    return phase === "answering" && currentWord !== null && currentQuestion !== null;
+  };
+
+  return {
+    ...initialSession("all", ""),
+
+    startSession: async (mode, category = "", wordIds) => {
+      speechService.stop();
+      sessionGeneration += 1;
+      set({
+        ...initialSession(mode, category),
+        phase: "loading",
+        sessionWordIds: wordIds ? [...wordIds] : null,
+        sessionInitialized: wordIds !== undefined,
+      });
+      await get().loadNextQuestion();
+    },
+
+    loadNextQuestion: async () => {
+      const generation = sessionGeneration;
+      speechService.stop();
+      set({ phase: "loading", error: null, answer: "", hintUsed: false, preReview: null });
+      try {
+        const [words, groups]: [Word[], WordGroup[]] = await Promise.all([
+          gateway.listWords(),
+          gateway.listGroups(),
+        ]);
+        if (generation !== sessionGeneration) return;
+        const now = Date.now();
+        const { mode, category, recentWordIds, seenWordIds } = get();
+        let { sessionWordIds, sessionInitialized } = get();
+        const kind = poolKind(mode);
+        const pool = poolWords(words, groups, kind);
+
+        if (mode === "wrong" && !sessionInitialized) {
+          sessionWordIds = filterByMode(pool, { mode: "wrong", now }).map((word) => word.id);
+          sessionInitialized = true;
+          set({ sessionWordIds, sessionInitialized });
+        }
+
+        const wrongList = mode === "wrong" ? (sessionWordIds ?? []) : null;
+        let candidates = filterByMode(pool, { mode, category, now, wordIds: wrongList });
+        if (wrongList) {
+          const seen = new Set(seenWordIds);
+          candidates = candidates.filter((word) => !seen.has(word.id));
+        }
+
+        const random = platformRandom;
+        const pick = pickWithCooldown(candidates, {
+          now,
+          recentWordIds,
+          random,
+          stateOf: (word) => modeState(word, kind),
+        });
+        if (!pick) {
+          set({
+            phase: "completed",
+            currentWord: null,
+            currentQuestion: null,
+            emptyReason: emptyReasonFor(mode, wrongList ?? [], words.length, pool.length),
+          });
+          return;
+        }
+
+        const word = pick.word;
+        const question = buildQuestion(word, {
+          now,
+          hintsEnabled: settingsStore.getState().settings.hintEnabled,
+          random,
+        });
+        set((state) => ({
+          phase: "answering",
+          questionNumber: state.questionNumber + 1,
+          currentWord: word,
+          currentQuestion: question,
+          answer: "",
+          hintUsed: false,
+          recentWordIds: pushRecent(state.recentWordIds, word.id),
+          seenWordIds: mode === "wrong" ? [...state.seenWordIds, word.id] : state.seenWordIds,
+          lastEvaluation: null,
+          lastApplication: null,
+          lastLog: null,
+          preReview: null,
+          error: null,
+          emptyReason: null,
+        }));
+      } catch (failure) {
+        if (generation !== sessionGeneration) return;
+        set({ phase: "completed", error: failureMessage(failure, practiceTexts.loadFailed) });
+      }
+    },
+
+    setAnswer: (text) => set({ answer: text }),
+
+    submitAnswer: async () => {
+      if (!canAnswer()) return false;
+      const typed = get().answer.trim();
+      if (typed === "") {
+        set({ error: practiceTexts.blankAnswer });
+        return false;
+      }
+      set({ error: null });
+      return recordAnswer(typed);
+    },
+
+    giveUp: async () => {
+      if (!canAnswer()) return false;
+      set({ error: null });
+      return recordAnswer("");
+    },
+
+    markAsSlip: async () => {
+      const { phase, preReview, lastLog, mode } = get();
+      if (
+        phase !== "wrong" ||
+        !preReview ||
+        !lastLog ||
+        lastLog.result !== "wrong" ||
+        lastLog.answerText === ""
+      ) {
+        return false;
+      }
+      speechService.stop();
+      const now = Date.now();
+      const skipLog = buildSkipLog(modeView(preReview.word, poolKind(mode)), now);
+      try {
+        await gateway.undoReview(lastLog.id, preReview.word, skipLog);
+      } catch (failure) {
+        set({ error: failureMessage(failure, practiceTexts.undoFailed) });
+        return false;
+      }
+      set((state) => ({
+        phase: "skipped",
+        currentWord: preReview.word,
+        lastEvaluation: null,
+        lastApplication: null,
+        lastLog: skipLog,
+        sessionWrongWords: state.sessionWrongWords.filter(
+          (entry) => entry.id !== preReview.word.id,
+        ),
+        answeredCount: preReview.answeredCount,
+        correctCount: preReview.correctCount,
+        wrongCount: preReview.wrongCount,
+        streak: preReview.streak,
+        error: null,
+      }));
+      return true;
+    },
+
+    retry: () => {
+      if (get().phase !== "wrong") return;
+      speechService.stop();
+      set({
+        phase: "answering",
+        answer: "",
+        error: null,
+        lastEvaluation: null,
+        lastApplication: null,
+        lastLog: null,
+      });
+    },
+
+    skipQuestion: async () => {
+      const { phase, currentWord, currentQuestion, mode } = get();
+      if (!currentWord || !currentQuestion || phase === "loading" || phase === "completed") return;
+      speechService.stop();
+      const skipLog = buildSkipLog(modeView(currentWord, poolKind(mode)), Date.now());
+      try {
+        await gateway.submitReview(currentWord, skipLog);
+      } catch (failure) {
+        set({ error: failureMessage(failure, practiceTexts.skipFailed) });
+        return;
+      }
+      await get().loadNextQuestion();
+    },
+
+    requestExtraHint: () => {
+      const { currentWord, currentQuestion } = get();
+      if (!canAnswer() || !currentWord || !currentQuestion) return false;
+      if (!settingsStore.getState().settings.hintEnabled) return false;
+      const view = revealExtraLetter(
+        currentWord.word,
+        currentQuestion.revealedIndexes,
+        platformRandom,
+      );
+      if (!view) return false;
+      set({
+        hintUsed: true,
+        currentQuestion: {
+          ...currentQuestion,
+          displayChars: view.displayChars,
+          revealedIndexes: view.revealedIndexes,
+          maskedWord: view.maskedWord,
+        },
+      });
+      void effectPlayer.playSubmit();
+      return true;
+    },
+
+    reset: () => {
+      speechService.stop();
+      sessionGeneration += 1;
+      const { mode, category } = get();
+      set(initialSession(mode, category));
+    },
+  };
+});
+
+/** The same store, under a hook's name for components. */
+export const usePracticeStore = practiceStore;
