@@ -110,10 +110,18 @@ describe("pickWithCooldown", () => {
     }
   });
 
-  it("reports the pool it drew from and the breakdown of the chosen word", () => {
+  it("reports the pool it drew from and the breakdown of the chosen word, with one draw", () => {
     const pool = [word("a"), word("b")];
-    const pick = pickWithCooldown(pool, { now: T, random: () => 0, recentWordIds: ["a", "b"] });
+    // Every word is among the last picks, so smaller hold-backs are tried before one leaves a
+    // candidate; only the final choice draws.
+    const source = sequence(0);
+    const pick = pickWithCooldown(pool, {
+      now: T,
+      random: source.random,
+      recentWordIds: ["a", "b"],
+    });
     expect(pick).toEqual({ word: pool[0], breakdown: weightBreakdown(pool[0]!, T), poolSize: 1 });
+    expect(source.calls()).toBe(1);
     const single = pickWithCooldown([word("a")], { now: T, recentWordIds: ["a"] });
     expect(single?.poolSize).toBe(1);
     expect(pickWithCooldown([], { now: T })).toBeNull();
