@@ -8,14 +8,16 @@ async function freshGatewayModule() {
 afterEach(removeFakeBridge);
 
 describe("the page's gateway", () => {
-  it("is the browser store in an ordinary page", async () => {
-    const { gateway, kind, isDesktop, WebGateway } = await freshGatewayModule();
+  it("is the browser store in an ordinary page, even once a bridge appears later", async () => {
+    const loaded = await freshGatewayModule();
+    installFakeBridge();
+    const { gateway, kind, isDesktop, WebGateway } = loaded;
     expect(gateway).toBeInstanceOf(WebGateway);
     expect(kind).toBe("web");
     expect(isDesktop).toBe(false);
   });
 
-  it("is the desktop gateway when the bridge is present at load, and stays so", async () => {
+  it("is the desktop gateway when the bridge is present at load", async () => {
     installFakeBridge();
     const { gateway, kind, isDesktop, DesktopGateway } = await freshGatewayModule();
     expect(gateway).toBeInstanceOf(DesktopGateway);

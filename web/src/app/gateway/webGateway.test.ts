@@ -204,6 +204,8 @@ describe("groups", () => {
     await expect(store.insertGroup(group("g_2", "äRZTE"))).rejects.toThrow(/^已存在同名分组$/);
     await store.updateGroup({ ...group("g_1", "ärzte"), createdAt: 9 });
     expect(await store.listGroups()).toEqual([{ ...group("g_1", "ärzte"), createdAt: 9 }]);
+    await store.insertGroup(group("g_2", "Bäume"));
+    await expect(store.updateGroup(group("g_2", "ÄRZTE"))).rejects.toThrow(/^已存在同名分组$/);
     await expect(store.updateGroup(group("g_9", "x"))).rejects.toThrow(/^分组不存在或已被删除$/);
   });
 
