@@ -203,6 +203,7 @@ describe("SpeechService speaking with system voices", () => {
   it("speaks the trimmed text with the chosen voice and the configured rate and volume", async () => {
     const { bridge, answers, service } = await readyDesktop();
     await service.configure({ rate: 2, volume: -0.2 });
+    expect([service.rate, service.volume]).toEqual([1.5, 0]);
     await service.configure({ rate: Number.NaN, volume: 0.6 });
     const speaking = tracked(service.speak("  apple \n"));
     await flush();

@@ -42,6 +42,20 @@ function carriesProgress(record: ImportRecord): boolean {
 }
 
 /**
+ * The practice progress a record gives: its state object when it has one (its flat keys are
+ * then ignored), else its flat keys; null when that source names no weight, stability or next
+ * review.
+ */
+function progressFields(record: ImportRecord): ImportedState | null {
+  const source: ImportedState = record.state ?? record;
+  const given =
+    source.weight !== undefined ||
+    source.stabilityDays !== undefined ||
+    source.nextReviewAt !== undefined;
+  return given ? source : null;
+}
+
+/**
  * The record's practice progress laid over the word's fresh practice state: each value the
  * source gives is held to the learning-state bounds, each one it lacks stays fresh.
  */
@@ -83,14 +97,8 @@ function buildRecordWord(record: ImportRecord, now: number): Word {
   if (record.dictationState !== undefined) {
     word.dictationState = sanitizeWordState(record.dictationState, now);
   }
-  const source: ImportedState = record.state ?? record;
-  if (
-    source.weight !== undefined ||
-    source.stabilityDays !== undefined ||
-    source.nextReviewAt !== undefined
-  ) {
-    word = mergeProgress(word, source, now);
-  }
+  const progress = progressFields(record);
+  if (progress) word = mergeProgress(word, progress, now);
   return word;
 }
 
