@@ -56,8 +56,9 @@ test("the page runs on the browser store and keeps a word across a reload", asyn
 
   await page.reload();
   await page.waitForSelector("#root *");
+  // Boot adds the seed words on a first start; the stored word must be among them.
   const words = await probe(page, async (m) => (await m.gateway.listWords()).map((w) => w.word));
-  assert.deepEqual(words, ["Typewriter"]);
+  assert.ok(words.includes("Typewriter"), `word list after reload: ${words.join(", ")}`);
   const stored = await page.evaluate(() => globalThis.localStorage.getItem("quillpad.webdb.v1"));
   assert.match(stored ?? "", /"normalizedWord":"typewriter"/);
 });

@@ -1,0 +1,201 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { StrictMode } from "react";
+import { FakeBridge, installFakeBridge, removeFakeBridge } from "../../testing/fakeBridge";
+import { readDiagnostics } from "../diagnostics/diagnostics-log";
+import { serveSeedFile } from "./test-support";
+
+vi.mock("../../sound/effect-player", () => ({
+  effectPlayer: { setEnabled: vi.fn(), setVolume: vi.fn(), preload: vi.fn(), unlock: vi.fn() },
+}));
+vi.mock("../../sound/speech-service", () => ({
+  speechService: { stop: vi.fn(), configure: vi.fn(async () => {}) },
+}));
+
+const now = Date.parse("2024-05-01T08:00:00Z");
+
+/** One page load: fresh modules (gateway, stores, memo) over whatever the bridge holds. */
+async function loadPage(bridge: FakeBridge | null) {
+  vi.resetModules();
+  if (bridge) installFakeBridge(bridge);
+  else removeFakeBridge();
+  const { BootGate } = await import("./BootGate");
+  const { effectPlayer } = await import("../../sound/effect-player");
+  const { speechService } = await import("../../sound/speech-service");
+  const { uiStore } = await import("../ui-store");
+  const { settingsStore } = await import("../../settings/settings-store");
+  const view = render(
+    <StrictMode>
+      <BootGate />
+    </StrictMode>,
+  );
+  return { view, effectPlayer, speechService, uiStore, settingsStore };
+}
+
+// A page load evaluates every module afresh, which is slow on a busy machine.
+const loadTimeout = { timeout: 8000 };
+vi.setConfig({ testTimeout: 30_000 });
+
+const mainNav = () => screen.findByRole("navigation", { name: "主导航" }, loadTimeout);
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  vi.useFakeTimers({ now, toFake: ["Date"] });
+  vi.spyOn(window, "scrollTo").mockImplementation(() => {});
+  localStorage.clear();
+  window.history.replaceState(null, "", "/#/");
+});
+
+afterEach(() => {
+  cleanup();
+  removeFakeBridge();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe("BootGate on the desktop", () => {
+  it("imports the seeds on the first boot, then boots again without importing", async () => {
+    serveSeedFile();
+    const bridge = new FakeBridge();
+    const first = await loadPage(bridge);
+    expect(screen.getByText("正在装纸、上墨。")).toBeInTheDocument();
+    await mainNav();
+
+    expect(bridge.callsOf("seed_import")).toHaveLength(1);
+    expect(await bridge.store.listWords()).toHaveLength(78);
+    expect((await bridge.store.getSettings()).seed_imported).toBe("true");
+    expect(first.uiStore.getState()).toMatchObject({
+      databasePath: bridge.databasePath,
+      bootWarning: null,
+    });
+    expect(first.effectPlayer.preload).toHaveBeenCalled();
+    expect(bridge.callsOf("create_backup")).toEqual([{ dayKey: "2024-05-01", now, manual: false }]);
+    first.view.unmount();
+
+    await loadPage(bridge);
+    await mainNav();
+    expect(bridge.callsOf("seed_import")).toHaveLength(1);
+    expect(await bridge.store.listWords()).toHaveLength(78);
+    // Every boot asks; the back end keeps one automatic copy per day.
+    expect(bridge.callsOf("create_backup")).toHaveLength(2);
+    expect(await bridge.store.listBackups()).toHaveLength(1);
+  });
+
+  it("boots with the seed banner when the seed file is missing, and the pages open", async () => {
+    serveSeedFile(null, 404);
+    const bridge = new FakeBridge();
+    const { uiStore } = await loadPage(bridge);
+    const nav = await mainNav();
+
+    const banner = screen.getByRole("alert");
+    expect(within(banner).getByText("SEED")).toBeInTheDocument();
+    expect(banner).toHaveTextContent(
+      "无法读取初始词库（HTTP 404）。可手动添加单词，或检查 public/seed_words.json。",
+    );
+    expect((await bridge.store.getSettings()).seed_imported).toBeUndefined();
+
+    const user = userEvent.setup();
+    await user.click(within(nav).getByRole("link", { name: /词库/ }));
+    expect(window.location.hash).toBe("#/words");
+    expect(document.querySelector(".sidebar__page-title")).toHaveTextContent("词库");
+    expect(document.querySelector(".main-column .page")).toBeInTheDocument();
+    await user.click(within(banner).getByRole("button", { name: "关闭提示" }));
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+    expect(uiStore.getState().bootWarning).toBeNull();
+  });
+
+  it.each([
+    ["get_database_path", "无法定位数据库文件"],
+    ["get_settings", "数据库已被锁定"],
+  ] as const)("shows the boot failure screen when %s fails", async (command, message) => {
+    serveSeedFile();
+    const bridge = new FakeBridge().rejectWith(command, message);
+    await loadPage(bridge);
+
+    expect(await screen.findByText("BOOT FAILURE", {}, loadTimeout)).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "纸张没有装好" })).toBeInTheDocument();
+    expect(screen.getByText(message)).toHaveClass("boot-card__message");
+    expect(screen.queryByRole("navigation")).not.toBeInTheDocument();
+    expect(readDiagnostics()).toEqual([
+      expect.objectContaining({ kind: "boot", message, detail: expect.stringContaining("Error") }),
+    ]);
+    expect(bridge.callsOf("create_backup")).toEqual([]);
+
+    fireEvent.click(screen.getByRole("button", { name: "导出诊断日志" }));
+    await vi.waitFor(() => expect(bridge.callsOf("export_json_file")).toHaveLength(1));
+    const [saved] = bridge.callsOf("export_json_file");
+    expect(saved?.defaultName).toBe("quillpad-diagnostics-2024-05-01-08-00-00.json");
+    expect(JSON.parse(saved?.content as string).entries[0]).toMatchObject({
+      kind: "boot",
+      message,
+    });
+  });
+
+  it("only warns on the console when the automatic backup fails", async () => {
+    serveSeedFile();
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const bridge = new FakeBridge().rejectWith("create_backup", "磁盘已满");
+    await loadPage(bridge);
+    await mainNav();
+    await vi.waitFor(() =>
+      expect(warn).toHaveBeenCalledWith("Quillpad 自动备份失败", new Error("磁盘已满")),
+    );
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+  });
+
+  it("keeps the sound and speech services in step with the settings", async () => {
+    serveSeedFile();
+    const bridge = new FakeBridge();
+    await bridge.store.setSetting("sound_enabled", "false", now);
+    await bridge.store.setSetting("speech_accent", "gb", now);
+    const { effectPlayer, speechService, settingsStore } = await loadPage(bridge);
+    await mainNav();
+    expect(effectPlayer.setEnabled).toHaveBeenLastCalledWith(false);
+    expect(speechService.configure).toHaveBeenLastCalledWith({
+      rate: 0.9,
+      volume: 1,
+      accent: "gb",
+    });
+
+    await act(() => settingsStore.getState().update({ soundVolume: 0.35, speechRate: 1.2 }));
+    expect(effectPlayer.setVolume).toHaveBeenLastCalledWith(0.35);
+    expect(speechService.configure).toHaveBeenLastCalledWith({
+      rate: 1.2,
+      volume: 1,
+      accent: "gb",
+    });
+  });
+
+  it("unlocks audio on the first pointer press and the first key press, once each", async () => {
+    serveSeedFile();
+    const bridge = new FakeBridge();
+    const { effectPlayer, view } = await loadPage(bridge);
+    await mainNav();
+    for (const type of ["pointerdown", "pointerdown", "keydown", "keydown"]) {
+      window.dispatchEvent(new Event(type));
+    }
+    expect(effectPlayer.unlock).toHaveBeenCalledTimes(2);
+    view.unmount();
+
+    const next = await loadPage(bridge);
+    await mainNav();
+    next.view.unmount();
+    vi.mocked(next.effectPlayer.unlock).mockClear();
+    window.dispatchEvent(new Event("pointerdown"));
+    window.dispatchEvent(new Event("keydown"));
+    expect(next.effectPlayer.unlock).not.toHaveBeenCalled();
+  });
+});
+
+describe("BootGate in the browser", () => {
+  it("stores the seeds in local storage and never asks for a backup", async () => {
+    serveSeedFile();
+    await loadPage(null);
+    await mainNav();
+    const stored = JSON.parse(localStorage.getItem("quillpad.webdb.v1") ?? "{}");
+    expect(stored.words).toHaveLength(78);
+    expect(stored.settings.seed_imported).toBe("true");
+    expect(localStorage.getItem("quillpad.webbackups.v1")).toBeNull();
+  });
+});

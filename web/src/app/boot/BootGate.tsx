@@ -1,0 +1,62 @@
+// The root below the render-error boundary: boots the page once, then shows the router.
+
+import { useEffect, useState } from "react";
+import { settingsStore } from "../../settings/settings-store";
+import { effectPlayer } from "../../sound/effect-player";
+import { logDiagnostic } from "../diagnostics/diagnostics-log";
+import { AppRouter } from "../frame/routes";
+import { gateway, isDesktop } from "../gateway";
+import { uiStore } from "../ui-store";
+import { BootFailureScreen, BootLoadingScreen } from "./BootScreens";
+import { startDailyBackup } from "./daily-backup";
+import { ensureSeedWords } from "./seed-import";
+import { useAudioUnlock, useServiceSync } from "./service-sync";
+
+export type BootState =
+  { phase: "booting" } | { phase: "ready" } | { phase: "failed"; message: string };
+
+export const bootFailureFallback = "本地数据库初始化失败";
+
+export function BootGate() {
+  const [state, setState] = useState<BootState>({ phase: "booting" });
+  useServiceSync();
+  useAudioUnlock();
+
+  useEffect(() => {
+    let unmounted = false;
+
+    const boot = async () => {
+      try {
+        const seed = await ensureSeedWords();
+        await settingsStore.getState().load();
+        const databasePath = await gateway.getDatabasePath();
+        if (unmounted) return;
+        const ui = uiStore.getState();
+        ui.setDatabasePath(databasePath);
+        if (seed.seedWarning !== null) ui.setBootWarning(seed.seedWarning);
+        const { soundEnabled, soundVolume } = settingsStore.getState().settings;
+        effectPlayer.setEnabled(soundEnabled);
+        effectPlayer.setVolume(soundVolume);
+        effectPlayer.preload();
+      } catch (failure) {
+        if (unmounted) return;
+        const isError = failure instanceof Error;
+        const message = isError ? failure.message : bootFailureFallback;
+        logDiagnostic("boot", message, isError ? failure.stack : undefined);
+        setState({ phase: "failed", message });
+        return;
+      }
+      setState({ phase: "ready" });
+      if (isDesktop) startDailyBackup(Date.now());
+    };
+
+    void boot();
+    return () => {
+      unmounted = true;
+    };
+  }, []);
+
+  if (state.phase === "failed") return <BootFailureScreen message={state.message} />;
+  if (state.phase === "booting") return <BootLoadingScreen />;
+  return <AppRouter />;
+}

@@ -1,0 +1,93 @@
+// The cards shown instead of the frame: the quiet one while the page boots, and the failure card
+// that the boot gate and the render-error boundary share.
+
+import type { ReactNode } from "react";
+import { exportDiagnostics } from "../diagnostics/diagnostics-log";
+import { gateway } from "../gateway";
+import { Button } from "../kit";
+
+export const productMark = "Q";
+
+export function BootLoadingScreen() {
+  return (
+    <div className="boot-screen">
+      <div className="boot-card boot-card--quiet" role="status">
+        <div className="boot-mark" aria-hidden="true">
+          {productMark}
+        </div>
+        <p className="eyebrow">QUILLPAD · 笔耕墨语</p>
+        <h1>正在装纸、上墨。</h1>
+        <div className="boot-line" aria-hidden="true" />
+        <p className="boot-card__hint">初始化本地数据库与初始词库…</p>
+      </div>
+    </div>
+  );
+}
+
+/** Saves the diagnostics export through the gateway, answering what the save answers. */
+export function saveDiagnostics(): Promise<string | null> {
+  return exportDiagnostics((name, content) => gateway.saveJsonFile(name, content));
+}
+
+export function reloadPage(): void {
+  window.location.reload();
+}
+
+export interface FailureScreenProps {
+  eyebrow: string;
+  heading: string;
+  message: string;
+  hint: string;
+  onExport: () => void;
+  /** Lines below the buttons (the outcome of an export). */
+  children?: ReactNode;
+}
+
+export function FailureScreen({
+  eyebrow,
+  heading,
+  message,
+  hint,
+  onExport,
+  children,
+}: FailureScreenProps) {
+  return (
+    <div className="boot-screen boot-screen--error">
+      <div className="boot-card">
+        <div className="boot-mark" aria-hidden="true">
+          {productMark}
+        </div>
+        <p className="eyebrow">{eyebrow}</p>
+        <h1>{heading}</h1>
+        <p className="boot-card__message">{message}</p>
+        <p className="boot-card__hint">{hint}</p>
+        <div className="boot-card__actions">
+          <Button variant="primary" icon="refresh" onClick={reloadPage}>
+            重新载入
+          </Button>
+          <Button icon="download" onClick={onExport}>
+            导出诊断日志
+          </Button>
+        </div>
+        {children}
+      </div>
+    </div>
+  );
+}
+
+export function BootFailureScreen({ message }: { message: string }) {
+  const exportLog = () => {
+    saveDiagnostics().catch(() => {
+      // The learner can still reload; nothing more to show on this screen.
+    });
+  };
+  return (
+    <FailureScreen
+      eyebrow="BOOT FAILURE"
+      heading="纸张没有装好"
+      message={message}
+      hint="请确认程序有写入本地应用数据目录的权限，然后重新启动。浏览器预览模式使用 localStorage。"
+      onExport={exportLog}
+    />
+  );
+}

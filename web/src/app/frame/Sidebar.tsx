@@ -1,0 +1,59 @@
+import { Link, NavLink, useLocation } from "react-router-dom";
+import { productMark } from "../boot/BootScreens";
+import { Icon } from "../kit";
+import { navItems, pageTitleFor } from "./navigation";
+import { SidebarSoundToggle } from "./SidebarSoundToggle";
+
+function navItemClass(to: string, isActive: boolean): string {
+  return [
+    "side-nav__item",
+    to === "/settings" ? "side-nav__item--settings" : "",
+    isActive ? "is-active" : "",
+  ]
+    .filter(Boolean)
+    .join(" ");
+}
+
+export function Sidebar() {
+  const { pathname } = useLocation();
+  return (
+    <aside className="sidebar">
+      {/* A class function keeps the router's own "active" class off the brand. */}
+      <NavLink to="/" end className={() => "brand"}>
+        <span className="brand__mark" aria-hidden="true">
+          {productMark}
+        </span>
+        <span className="brand__copy">
+          <span>QUILLPAD</span>
+          <span>笔耕墨语</span>
+        </span>
+      </NavLink>
+      <p className="sidebar__page-title">{pageTitleFor(pathname)}</p>
+      <nav className="side-nav" aria-label="主导航">
+        {navItems.map((item) => (
+          <NavLink
+            key={item.to}
+            to={item.to}
+            end={item.end}
+            className={({ isActive }) => navItemClass(item.to, isActive)}
+          >
+            <Icon name={item.icon} size={17} />
+            <span className="side-nav__label">{item.label}</span>
+            <span className="side-nav__en">{item.en}</span>
+          </NavLink>
+        ))}
+      </nav>
+      <div className="sidebar__foot">
+        <SidebarSoundToggle />
+        <Link to="/settings" className="mobile-settings-link" aria-label="设置" title="设置">
+          <Icon name="gear" size={16} />
+        </Link>
+        <div className="offline-stamp">
+          <span className="offline-stamp__dot" aria-hidden="true" />
+          OFFLINE · LOCAL DB
+        </div>
+        <p className="sidebar__note">无需登录 · 无需联网 · 数据留在本机</p>
+      </div>
+    </aside>
+  );
+}
