@@ -1,0 +1,375 @@
+// The main road in the browser: from a fresh profile the learner opens the study page, starts
+// endless practice from the mode chooser, types one card right and the next one wrong, withdraws
+// the wrong one as a typo, and the rows read back through the gateway show exactly that.
+
+import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { probe, test } from "../harness.mjs";
+
+const outDir = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "out");
+
+const dayMs = 86_400_000;
+const wrongRetryMs = 600_000;
+const wrongIntervalDays = 10 / 1440;
+
+const stateReals = ["weight", "stabilityDays", "intervalDays", "easeFactor"];
+const logReals = ["weightBefore", "weightAfter", "intervalBefore", "intervalAfter"];
+
+/** A stored record against the expected one: the named reals within rounding, the rest exactly. */
+function assertRecord(actual, expected, reals, label) {
+  const rest = (record) =>
+    Object.fromEntries(Object.entries(record).filter(([key]) => !reals.includes(key)));
+  for (const key of reals) {
+    assert.equal(typeof actual[key], "number", `${label}: ${key} is not a number`);
+    assert.ok(
+      Math.abs(actual[key] - expected[key]) < 1e-9,
+      `${label}: ${key} is ${actual[key]}, expected ${expected[key]}`,
+    );
+  }
+  assert.deepEqual(rest(actual), rest(expected), label);
+}
+
+async function storedBook(page) {
+  return probe(page, async (m) => ({
+    words: await m.gateway.listWords(),
+    logs: await m.gateway.listReviewLogs(),
+  }));
+}
+
+const pageClock = (page) => page.evaluate(() => Date.now());
+
+/** Waits until a card waits for its answer, with the answer line empty and focused. */
+async function waitForAnsweringCard(page, questionNumber) {
+  await page.waitForFunction((number) => {
+    const input = globalThis.document.querySelector("#study-answer");
+    const progress = globalThis.document.querySelector(".study-progress-text");
+    return (
+      input instanceof globalThis.HTMLInputElement &&
+      !input.disabled &&
+      input.value === "" &&
+      globalThis.document.activeElement === input &&
+      progress?.textContent === `第 ${number} 题`
+    );
+  }, questionNumber);
+}
+
+/** What the learner sees on the card: the meanings and the serial at its corner. */
+async function readCard(page) {
+  return page.evaluate(() => {
+    const text = (selector) => globalThis.document.querySelector(selector)?.textContent ?? null;
+    const extra = text(".meaning-block .meaning-extra");
+    return {
+      meanings: [text(".meaning-block h2"), ...(extra ? extra.split(" · ") : [])],
+      serial: text(".study-card__serial"),
+    };
+  });
+}
+
+/** The one stored word behind the card the learner reads. */
+function wordBehind(card, words) {
+  const matches = words.filter(
+    (word) =>
+      JSON.stringify(word.meanings) === JSON.stringify(card.meanings) &&
+      word.id.slice(-4).toUpperCase() === card.serial,
+  );
+  assert.equal(matches.length, 1, `words matching the card ${JSON.stringify(card)}`);
+  return matches[0];
+}
+
+/** Label-value pairs of a list of figures. */
+async function figures(page, selector) {
+  return page
+    .locator(selector)
+    .evaluate((list) =>
+      Object.fromEntries(
+        [...list.querySelectorAll(":scope > div")].map((row) => [
+          row.querySelector("dt")?.textContent?.trim() ?? "",
+          row.querySelector("dd")?.textContent?.trim() ?? "",
+        ]),
+      ),
+    );
+}
+
+async function feedback(page) {
+  const section = page.locator(".study-card .feedback");
+  return {
+    stamp: (await section.locator(".feedback__stamp").innerText()).trim(),
+    heading: await section.locator(".feedback__copy h3").innerText(),
+    line: await section.locator(".feedback__copy p").innerText(),
+    figures: await figures(page, ".study-card .feedback__grid"),
+    buttons: await section.locator(".feedback__actions button").allInnerTexts(),
+  };
+}
+
+const sessionStats = (page) => figures(page, ".session-stats");
+
+/** Types an answer into the focused answer line, as a learner does, and presses Enter. */
+async function typeAndSubmit(page, text, stamp) {
+  await page.keyboard.type(text);
+  assert.equal(await page.inputValue("#study-answer"), text);
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(
+    (expected) =>
+      globalThis.document.querySelector(".feedback__stamp")?.textContent?.trim() === expected,
+    stamp,
+  );
+}
+
+function byId(words) {
+  return new Map(words.map((word) => [word.id, word]));
+}
+
+test("the main road: typed answers, a typo undo, and the stored rows behind them", async ({
+  page,
+  baseUrl,
+}) => {
+  await page.setViewportSize({ width: 1240, height: 860 });
+  await page.goto(`${baseUrl}#/study`);
+
+  // A fresh profile boots with the seed words, and the study page opens on the mode chooser.
+  await page.waitForSelector(".mode-chooser h1");
+  const fresh = await storedBook(page);
+  assert.equal(fresh.words.length, 78);
+  assert.deepEqual(fresh.logs, []);
+  const settings = await probe(page, (m) => m.gateway.getSettings());
+  assert.equal(settings.seed_imported, "true");
+  await page.waitForFunction(
+    (count) =>
+      globalThis.document
+        .querySelector(".mode-chooser__lead")
+        ?.textContent?.includes(`当前练习池 ${count} 个词`),
+    fresh.words.length,
+  );
+
+  await page.getByRole("button", { name: "进入无尽模式" }).click();
+
+  // Card 1: read the meanings, find the word behind them, type it right.
+  await waitForAnsweringCard(page, 1);
+  assert.equal(await page.locator(".study-mode").innerText(), "汉译英 · 无尽模式");
+  const first = wordBehind(await readCard(page), fresh.words);
+  assert.deepEqual(
+    [first.attemptCount, first.weight, first.intervalDays, first.lastReviewedAt],
+    [0, 3, 0, null],
+    "the seed word starts fresh",
+  );
+  await mkdir(outDir, { recursive: true });
+  await page.screenshot({ path: path.join(outDir, "study-answering-1240x860.png") });
+
+  const beforeCorrect = await pageClock(page);
+  await typeAndSubmit(page, first.word, "CORRECT");
+  const afterCorrect = await pageClock(page);
+
+  const correctShown = await feedback(page);
+  // One day ahead, seen a few milliseconds after the answer: just under a day, or a day exactly.
+  assert.ok(
+    ["约 24 小时后", "约 1 天后"].includes(correctShown.figures["下次复习"]),
+    `next review shown as ${correctShown.figures["下次复习"]}`,
+  );
+  assert.deepEqual(correctShown, {
+    stamp: "CORRECT",
+    heading: "敲对了，记忆又深了一分。",
+    line: "连续答对 1 次。",
+    figures: {
+      标准答案: first.word + (first.phonetic ? ` ${first.phonetic}` : ""),
+      权重变化: "3.00 → 1.95",
+      下次复习: correctShown.figures["下次复习"],
+      答题次数: "1",
+      累计正确率: "100%",
+    },
+    buttons: ["下一题"],
+  });
+  assert.equal(await page.inputValue("#study-answer"), first.word);
+  assert.ok(await page.isDisabled("#study-answer"));
+  assert.deepEqual(await sessionStats(page), { 已作答: "1", 正确率: "100%", 连击: "1", 错题: "0" });
+  // A fresh profile does not move on by itself.
+  assert.equal(await page.locator(".auto-next").count(), 0);
+
+  const afterFirst = await storedBook(page);
+  assert.equal(afterFirst.logs.length, 1);
+  const correctLog = afterFirst.logs[0];
+  const t1 = correctLog.reviewedAt;
+  assert.ok(t1 >= beforeCorrect && t1 <= afterCorrect, `answer time ${t1}`);
+  assert.match(correctLog.id, /^log_./);
+  assertRecord(
+    correctLog,
+    {
+      id: correctLog.id,
+      wordId: first.id,
+      result: "correct",
+      hintUsed: false,
+      answerText: first.word,
+      expectedAnswer: first.word,
+      weightBefore: 3,
+      weightAfter: 1.95,
+      intervalBefore: 0,
+      intervalAfter: 1,
+      reviewedAt: t1,
+    },
+    logReals,
+    "log of the correct answer",
+  );
+  const firstGraded = {
+    ...first,
+    weight: 1.95,
+    stabilityDays: 1,
+    intervalDays: 1,
+    easeFactor: 2.55,
+    repetitions: 1,
+    consecutiveCorrect: 1,
+    attemptCount: 1,
+    correctCount: 1,
+    wrongCount: 0,
+    hintCount: 0,
+    lastReviewedAt: t1,
+    lastResult: "correct",
+    nextReviewAt: t1 + dayMs,
+    updatedAt: t1,
+  };
+  assertRecord(
+    byId(afterFirst.words).get(first.id),
+    firstGraded,
+    stateReals,
+    "word after the correct answer",
+  );
+
+  // On to the next card: moving on records nothing.
+  await page.getByRole("button", { name: "下一题" }).click();
+  await waitForAnsweringCard(page, 2);
+  assert.equal((await storedBook(page)).logs.length, 1);
+  const second = wordBehind(await readCard(page), afterFirst.words);
+  assert.notEqual(second.id, first.id, "the word just asked is held back");
+  const typo = `${second.word}q`;
+  assert.ok(
+    ![second.word, ...second.acceptedAnswers].some((answer) => answer.toLowerCase() === typo),
+    "the typo is not an accepted answer",
+  );
+
+  // Card 2: a typo, graded wrong and due again in ten minutes.
+  const beforeWrong = await pageClock(page);
+  await typeAndSubmit(page, typo, "INCORRECT");
+  const afterWrong = await pageClock(page);
+
+  const wrongShown = await feedback(page);
+  assert.equal(wrongShown.heading, "这次没有敲对，再看一眼。");
+  assert.equal(
+    wrongShown.line,
+    "拼写需要完全一致；空格与连字符也会参与判断。只是手滑打错，可选下方「手滑打错了」。",
+  );
+  assert.equal(wrongShown.figures["你的输入"], typo);
+  assert.equal(wrongShown.figures["权重变化"], "3.00 → 6.60");
+  assert.equal(wrongShown.figures["下次复习"], "约 10 分钟后");
+  assert.equal(wrongShown.figures["答题次数"], "1");
+  assert.equal(wrongShown.figures["累计正确率"], "0%");
+  assert.deepEqual(wrongShown.buttons, ["下一题", "手滑打错了", "再试一次"]);
+  assert.deepEqual(await sessionStats(page), { 已作答: "2", 正确率: "50%", 连击: "0", 错题: "1" });
+  await page.screenshot({ path: path.join(outDir, "study-wrong-1240x860.png") });
+
+  const afterSecond = await storedBook(page);
+  assert.equal(afterSecond.logs.length, 2);
+  assert.deepEqual(afterSecond.logs[0], correctLog);
+  const wrongLog = afterSecond.logs[1];
+  const t2 = wrongLog.reviewedAt;
+  assert.ok(t2 >= beforeWrong && t2 <= afterWrong, `answer time ${t2}`);
+  assertRecord(
+    wrongLog,
+    {
+      id: wrongLog.id,
+      wordId: second.id,
+      result: "wrong",
+      hintUsed: false,
+      answerText: typo,
+      expectedAnswer: second.word,
+      weightBefore: 3,
+      weightAfter: 6.6,
+      intervalBefore: 0,
+      intervalAfter: wrongIntervalDays,
+      reviewedAt: t2,
+    },
+    logReals,
+    "log of the wrong answer",
+  );
+  assertRecord(
+    byId(afterSecond.words).get(second.id),
+    {
+      ...second,
+      weight: 6.6,
+      stabilityDays: 0.25,
+      intervalDays: wrongIntervalDays,
+      easeFactor: 2.3,
+      repetitions: 0,
+      consecutiveCorrect: 0,
+      attemptCount: 1,
+      correctCount: 0,
+      wrongCount: 1,
+      hintCount: 0,
+      lastReviewedAt: t2,
+      lastResult: "wrong",
+      nextReviewAt: t2 + wrongRetryMs,
+      updatedAt: t2,
+    },
+    stateReals,
+    "word after the wrong answer",
+  );
+
+  // "手滑打错了": the wrong answer is withdrawn and recorded as a skip.
+  const beforeUndo = await pageClock(page);
+  await page.getByRole("button", { name: "手滑打错了" }).click();
+  await page.waitForFunction(
+    () => globalThis.document.querySelector(".feedback__stamp")?.textContent?.trim() === "SKIPPED",
+  );
+  const afterUndo = await pageClock(page);
+
+  const skipShown = page.locator(".study-card .feedback--skipped");
+  assert.equal(await skipShown.locator("h3").innerText(), "已按「手滑」跳过，本题不计入成绩。");
+  const skipFigures = await figures(page, ".study-card .feedback--skipped .feedback__grid");
+  assert.equal(skipFigures["本次输入"], typo);
+  assert.equal(skipFigures["当前状态"], "权重 3.00 · 已答题 0 次");
+  assert.equal(await page.getByRole("button", { name: "手滑打错了" }).count(), 0);
+  assert.equal(await page.inputValue("#study-answer"), typo);
+  assert.deepEqual(await sessionStats(page), { 已作答: "1", 正确率: "100%", 连击: "1", 错题: "0" });
+  await page.screenshot({ path: path.join(outDir, "study-skipped-1240x860.png") });
+
+  const afterSlip = await storedBook(page);
+  assert.equal(afterSlip.logs.length, 2, "the wrong log is replaced, not kept");
+  assert.deepEqual(afterSlip.logs[0], correctLog);
+  const skipLog = afterSlip.logs[1];
+  assert.notEqual(skipLog.id, wrongLog.id);
+  assert.ok(skipLog.reviewedAt >= beforeUndo && skipLog.reviewedAt <= afterUndo);
+  assert.deepEqual(skipLog, {
+    id: skipLog.id,
+    wordId: second.id,
+    result: "skipped",
+    hintUsed: false,
+    answerText: "",
+    expectedAnswer: second.word,
+    weightBefore: 3,
+    weightAfter: 3,
+    intervalBefore: 0,
+    intervalAfter: 0,
+    reviewedAt: skipLog.reviewedAt,
+  });
+  // The withdrawn word is back exactly as it was before the answer.
+  assert.deepEqual(byId(afterSlip.words).get(second.id), second);
+
+  // Nothing else in the book moved: the other 76 words are as the seed import left them.
+  const untouched = (words) =>
+    words.filter((word) => word.id !== first.id && word.id !== second.id);
+  assert.deepEqual(untouched(afterSlip.words), untouched(fresh.words));
+  assertRecord(
+    byId(afterSlip.words).get(first.id),
+    firstGraded,
+    stateReals,
+    "first word at the end",
+  );
+
+  // Enter on the skip notice brings the next card without a further log, and everything survives
+  // a reload.
+  assert.equal(await page.evaluate(() => globalThis.document.activeElement?.tagName), "BODY");
+  await page.keyboard.press("Enter");
+  await waitForAnsweringCard(page, 3);
+  await page.reload();
+  await page.waitForSelector(".mode-chooser h1");
+  assert.deepEqual(await storedBook(page), afterSlip);
+});
