@@ -58,4 +58,8 @@ class Host {
 bool dispatch_command(Host& host, std::string_view name, std::string_view args_json,
                       Resolver resolve);
 
+// The bridge's rejection of a name no command has: "Command <name> not
+// found", the name exactly as sent.
+std::string command_not_found(std::string_view name);
+
 }  // namespace quillpad

@@ -1,0 +1,66 @@
+#include "lib/setup.h"
+
+#include <memory>
+#include <system_error>
+#include <variant>
+
+#include "lib/panic_log.h"
+#include "lib/shared.h"
+#include "platform/app_dirs.h"
+#include "platform/fatal.h"
+#include "store/database.h"
+
+namespace quillpad {
+
+namespace {
+
+void fail_setup(const std::string& error) {
+  platform::fatal("Failed to setup app: error encountered during setup hook: " + error);
+}
+
+}  // namespace
+
+std::optional<std::string> setup_app() {
+  auto dir = platform::app_data_dir();
+  if (auto* error = std::get_if<std::string>(&dir)) return *error;
+  return setup_app_in(std::get<std::filesystem::path>(dir));
+}
+
+std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  if (ec) return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+
+  // A "logs" folder that cannot be made is no reason not to start; a later
+  // panic log is then lost.
+  std::filesystem::path logs = data_dir / "logs";
+  std::filesystem::create_directories(logs, ec);
+  install_panic_log(logs);
+  platform::install_terminate_handler();
+
+  auto db = std::make_unique<DbState>();
+  db->path = (data_dir / store::kDatabaseFileName).string();
+  try {
+    db->connection = store::open_database(db->path);
+  } catch (const sqlite::DbError& error) {
+    return std::string(error.what());
+  }
+  keep_db_state(std::move(db));
+
+  // The worker thread is detached. A worker that cannot start still leaves
+  // its handle here; the speech commands then say the service is not running.
+  keep_speech_handle(std::make_unique<SpeechHandle>(spawn_speech_worker()));
+
+  keep_ai_cancel_set(std::make_unique<AiCancelSet>());
+  return std::nullopt;
+}
+
+void run_setup_hook() {
+  if (auto error = setup_app()) fail_setup(*error);
+}
+
+void run_setup_hook_in(const std::filesystem::path& data_dir) {
+  if (auto error = setup_app_in(data_dir)) fail_setup(*error);
+}
+
+}  // namespace quillpad

@@ -1,0 +1,13 @@
+// Handlers of the speech commands: argument reading and the hand-over of
+// each wait to the blocking pool.
+#pragma once
+
+#include "lib/command_table.h"
+
+namespace quillpad::handlers {
+
+void tts_list_voices(CommandCall& call, Resolver resolve);
+void tts_speak(CommandCall& call, Resolver resolve);
+Answer tts_stop(CommandCall& call);
+
+}  // namespace quillpad::handlers

@@ -1,0 +1,117 @@
+#include "lib/args.h"
+
+#include <gtest/gtest.h>
+
+#include "store/records.h"
+
+namespace quillpad {
+namespace {
+
+// Reads the given keys of one command's arguments with the given reader and
+// answers the rejection text, or "ok".
+template <class Read>
+std::string outcome(std::string_view command, std::string_view arguments, Read read) {
+  Args args(command, arguments);
+  read(args);
+  return args.ok() ? "ok" : args.rejection().text;
+}
+
+TEST(Args, RejectionTexts) {
+  struct Case {
+    const char* arguments;
+    std::string expected;
+  };
+  auto set_setting = [](Args& a) {
+    a.text("key");
+    a.text("value");
+    a.integer("now");
+  };
+  const Case cases[] = {
+      {R"({"key":"k","value":"v","now":12})", "ok"},
+      {R"({"key":"k","value":"v","now":12,"other":[1]})", "ok"},
+      {R"({"key":"k","value":"v"})",
+       "invalid args `now` for command `set_setting`: command set_setting missing required key now"},
+      {R"({"key":"k","value":"v","now":"12"})",
+       "invalid args `now` for command `set_setting`: invalid type: string \"12\", expected an "
+       "integer"},
+      {R"({"key":"k","value":"v","now":12.0})",
+       "invalid args `now` for command `set_setting`: invalid type: floating point `12.0`, "
+       "expected an integer"},
+      {R"({"key":"k","value":1,"now":null})",  // the first failure wins
+       "invalid args `value` for command `set_setting`: invalid type: integer `1`, expected a "
+       "string"},
+      {R"({"key":"k","value":"v","now":null})",
+       "invalid args `now` for command `set_setting`: invalid type: null, expected an integer"},
+      {"not json",
+       "invalid args `key` for command `set_setting`: command set_setting expected a value for key "
+       "key but the IPC call used a bytes payload"},
+      {"[1, 2]",
+       "invalid args `key` for command `set_setting`: command set_setting expected a value for key "
+       "key but the IPC call used a bytes payload"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(outcome("set_setting", c.arguments, set_setting), c.expected) << c.arguments;
+  }
+}
+
+TEST(Args, KindsReadStrictly) {
+  auto texts = [](Args& a) { a.texts("ids"); };
+  auto boolean = [](Args& a) { a.boolean("enabled"); };
+  EXPECT_EQ(outcome("x", R"({"ids":["a","b"]})", texts), "ok");
+  EXPECT_EQ(outcome("x", R"({"ids":[]})", texts), "ok");
+  EXPECT_EQ(outcome("x", R"({"ids":["a",1]})", texts),
+            "invalid args `ids` for command `x`: invalid type: integer `1`, expected a string");
+  EXPECT_EQ(outcome("x", R"({"ids":"a"})", texts),
+            "invalid args `ids` for command `x`: invalid type: string \"a\", expected a sequence "
+            "of strings");
+  EXPECT_EQ(outcome("x", R"({"enabled":false})", boolean), "ok");
+  EXPECT_EQ(outcome("x", R"({"enabled":0})", boolean),
+            "invalid args `enabled` for command `x`: invalid type: integer `0`, expected a boolean");
+  EXPECT_EQ(outcome("x", R"({"enabled":{}})", boolean),
+            "invalid args `enabled` for command `x`: invalid type: map, expected a boolean");
+
+  Args floats("tts_speak", R"({"rate":1,"volume":0.9})");
+  EXPECT_EQ(floats.f32("rate"), 1.0f);
+  EXPECT_EQ(floats.f32("volume"), 0.9f);
+  EXPECT_TRUE(floats.ok());
+
+  Args big("x", R"({"now":-9223372036854775808})");
+  EXPECT_EQ(big.integer("now"), INT64_MIN);
+  EXPECT_TRUE(big.ok());
+}
+
+TEST(Args, OnlyOptionalKeysMayBeMissingOrNull) {
+  Args absent("set_words_group", "{}");
+  EXPECT_EQ(absent.opt_text("groupId"), std::nullopt);
+  EXPECT_EQ(absent.opt_integer("since"), std::nullopt);
+  EXPECT_TRUE(absent.ok());
+
+  Args null("set_words_group", R"({"groupId":null,"since":null})");
+  EXPECT_EQ(null.opt_text("groupId"), std::nullopt);
+  EXPECT_EQ(null.opt_integer("since"), std::nullopt);
+  EXPECT_TRUE(null.ok());
+
+  Args given("set_words_group", R"({"groupId":"g_1","since":5})");
+  EXPECT_EQ(given.opt_text("groupId"), "g_1");
+  EXPECT_EQ(given.opt_integer("since"), 5);
+
+  EXPECT_EQ(outcome("list_review_logs", R"({"since":"5"})", [](Args& a) { a.opt_integer("since"); }),
+            "invalid args `since` for command `list_review_logs`: invalid type: string \"5\", "
+            "expected an integer or null");
+  // An empty argument text is an empty object.
+  EXPECT_EQ(outcome("x", "", [](Args& a) { a.opt_text("groupId"); }), "ok");
+}
+
+TEST(Args, RecordsUseTheirReadersText) {
+  auto word = [](Args& a) { a.record<store::Word>("word", store::deserialize_word); };
+  EXPECT_EQ(outcome("insert_word", R"({"word":{"id":"w"}})", word),
+            "invalid args `word` for command `insert_word`: missing field `word`");
+  EXPECT_EQ(outcome("insert_word", R"({"word":[1,2]})", word),
+            "invalid args `word` for command `insert_word`: invalid length 2, expected 32 values");
+  EXPECT_EQ(outcome("insert_word", R"({})", word),
+            "invalid args `word` for command `insert_word`: command insert_word missing required "
+            "key word");
+}
+
+}  // namespace
+}  // namespace quillpad

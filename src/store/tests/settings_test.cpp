@@ -1,0 +1,28 @@
+#include "store/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace quillpad::store {
+namespace {
+
+TEST(Settings, UpsertKeepsOneRowPerKey) {
+  testing::TempDir dir;
+  auto db = open_database(dir.file("quillpad.sqlite3"));
+  EXPECT_EQ(get_settings(db).text, "{}");
+
+  ASSERT_TRUE(save_setting(db, "daily_goal", "20", 1).ok);
+  ASSERT_TRUE(save_setting(db, "daily_goal", "30", 2).ok);
+  ASSERT_TRUE(save_setting(db, "theme", "", 3).ok);
+  ASSERT_TRUE(save_setting(db, "名字", "\"值\"", 4).ok);
+  EXPECT_EQ(testing::query_text(db, "SELECT value || ':' || updated_at FROM settings WHERE key = "
+                                    "'daily_goal'"),
+            "30:2");
+  EXPECT_EQ(testing::query_int(db, "SELECT count(*) FROM settings"), 3);
+  EXPECT_EQ(Json::parse(get_settings(db).text),
+            Json::parse(R"({"daily_goal":"30","theme":"","名字":"\"值\""})"));
+}
+
+}  // namespace
+}  // namespace quillpad::store
