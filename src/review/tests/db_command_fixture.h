@@ -1,0 +1,86 @@
+// A fixture for command tests: a fresh database in a temporary folder kept
+// as the process's DbState, and calls through the real dispatch (argument
+// text in, answer out). Shared by the review and import command tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "lib/command.h"
+#include "lib/shared.h"
+#include "store/database.h"
+#include "store/records.h"
+#include "store/tests/test_support.h"
+
+namespace quillpad::testing {
+
+// Runs every task at once on the calling thread; the storage commands never
+// spawn one.
+class InlineHost final : public Host {
+ public:
+  void spawn(std::function<void()> task) override { task(); }
+  void spawn_blocking(std::function<void()> task) override { task(); }
+  std::shared_ptr<Channel> channel_from(const Json&) override { return nullptr; }
+};
+
+class DbCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto state = std::make_unique<DbState>();
+    state->path = dir_.file(store::kDatabaseFileName);
+    state->connection = store::open_database(state->path);
+    db_ = state.get();
+    keep_db_state(std::move(state));
+  }
+  // The connection closes before its folder goes.
+  void TearDown() override { keep_db_state(nullptr); }
+
+  // One call through the dispatch.
+  Answer call(std::string_view name, const Json& args) {
+    Answer answer = Answer::error("<no answer>");
+    bool known =
+        dispatch_command(host_, name, args.dump(), [&](Answer a) { answer = std::move(a); });
+    EXPECT_TRUE(known) << name;
+    return answer;
+  }
+  // A call that must succeed; answers its result parsed.
+  Json ok(std::string_view name, const Json& args) {
+    Answer answer = call(name, args);
+    EXPECT_TRUE(answer.ok) << name << ": " << answer.text;
+    return answer.ok ? Json::parse(answer.text) : Json();
+  }
+  // A call that must fail; answers its message.
+  std::string error(std::string_view name, const Json& args) {
+    Answer answer = call(name, args);
+    EXPECT_FALSE(answer.ok) << name << " answered " << answer.text;
+    return answer.text;
+  }
+
+  sqlite::Connection& db() { return db_->connection; }
+  int64_t count(const std::string& table) {
+    return store::testing::query_int(db(), "SELECT COUNT(*) FROM " + table);
+  }
+  // A word as the page sends it.
+  static Json word_json(const store::Word& word) {
+    std::string text;
+    store::append_word(text, word);
+    return Json::parse(text);
+  }
+  // Every stored word, as list_words answers them.
+  Json stored_words() { return ok("list_words", Json::object()); }
+  Json stored_word(const std::string& id) {
+    for (const Json& word : stored_words()) {
+      if (word["id"] == id) return word;
+    }
+    return nullptr;
+  }
+
+ private:
+  store::testing::TempDir dir_;
+  DbState* db_ = nullptr;
+  InlineHost host_;
+};
+
+}  // namespace quillpad::testing
