@@ -1,0 +1,68 @@
+// The yardstick for the desktop benchmark: the smallest WebKitGTK program that
+// does what the shell does at start — one window, one page with one module
+// script from a custom scheme, and a script-message handler with reply that
+// answers at once. Built and run only by shell_bench.mjs.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kPage[] =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>minimal</title>"
+    "<script type=\"module\" src=\"/main.js\"></script></head><body><div id=\"root\"></div></body></html>";
+const char kScript[] = "document.getElementById('root').textContent = 'ready';";
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  bool script = path != nullptr && std::strcmp(path, "/main.js") == 0;
+  const char* body = script ? kScript : kPage;
+  GInputStream* stream = g_memory_input_stream_new_from_data(body, static_cast<gssize>(std::strlen(body)), nullptr);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(body)),
+                                   script ? "text/javascript" : "text/html");
+  g_object_unref(stream);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  webkit_script_message_reply_return_value(reply, value);
+  return TRUE;
+}
+
+WebKitWebView* g_view = nullptr;
+
+WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer) { return g_view; }
+
+void on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  bool automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(context, "minimal", serve, nullptr, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "minimal");
+  if (automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation), nullptr);
+  }
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, "script-message-with-reply-received::minimal", G_CALLBACK(on_message), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "minimal", nullptr);
+  g_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                        content, "is-controlled-by-automation", automation, nullptr));
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1240, 860);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(g_view));
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { std::_Exit(0); }), nullptr);
+  g_signal_connect(g_view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) { std::_Exit(0); }), nullptr);
+  webkit_web_view_load_uri(g_view, "minimal://localhost/");
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

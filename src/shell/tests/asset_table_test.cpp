@@ -1,0 +1,143 @@
+#include "shell/asset_table.h"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillpad {
+namespace {
+
+constexpr std::string_view kOrigin = "quillpad://localhost";
+
+// A small table like the generated one: sorted paths, Brotli data.
+class SmallTable {
+ public:
+  explicit SmallTable(std::vector<std::pair<std::string, std::string>> files) {
+    std::sort(files.begin(), files.end());
+    for (auto& [path, data] : files) {
+      std::size_t size = BrotliEncoderMaxCompressedSize(data.size()) + 16;
+      std::vector<std::uint8_t> packed(size);
+      BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
+                            reinterpret_cast<const std::uint8_t*>(data.data()), &size, packed.data());
+      packed.resize(size);
+      paths_.push_back(path);
+      blobs_.push_back(std::move(packed));
+      sizes_.push_back(data.size());
+    }
+    for (std::size_t i = 0; i < paths_.size(); ++i) entries_.push_back({paths_[i], blobs_[i], sizes_[i]});
+    table_.assets = entries_;
+  }
+  const AssetTable& table() const { return table_; }
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<std::vector<std::uint8_t>> blobs_;
+  std::vector<std::size_t> sizes_;
+  std::vector<EmbeddedAsset> entries_;
+  AssetTable table_;
+};
+
+std::string served(const AssetTable& table, std::string_view url) {
+  std::optional<std::string> key = asset_key_for_url(url, kOrigin);
+  if (!key) return "<refused>";
+  const EmbeddedAsset* asset = find_asset(table, *key);
+  return asset == nullptr ? "<none>" : decompress_asset(*asset).value_or("<damaged>");
+}
+
+TEST(AssetLookup, ServesFilesAndFallsBackToThePage) {
+  SmallTable files({{"/index.html", "PAGE"},
+                    {"/seed_words.json", "SEED"},
+                    {"/docs.html", "DOCS"},
+                    {"/guide/index.html", "GUIDE"},
+                    {"/a b/ü.txt", "SPACED"},
+                    {"/assets/index-x.js", "BUNDLE"}});
+  struct Case {
+    std::string_view url;
+    std::string_view body;
+  } cases[] = {
+      // the page itself, with and without a path
+      {"quillpad://localhost", "PAGE"},
+      {"quillpad://localhost/", "PAGE"},
+      {"quillpad://localhost/index.html", "PAGE"},
+      // unknown paths are answered with the page, never "not found"
+      {"quillpad://localhost/study", "PAGE"},
+      {"quillpad://localhost/vocab/missing.json", "PAGE"},
+      // query and fragment are ignored; one trailing slash is dropped
+      {"quillpad://localhost/seed_words.json?x=1#y", "SEED"},
+      {"quillpad://localhost/seed_words.json#y?x", "SEED"},
+      {"quillpad://localhost/seed_words.json/", "SEED"},
+      // the ".html" and "/index.html" candidates, in that order
+      {"quillpad://localhost/docs", "DOCS"},
+      {"quillpad://localhost/guide", "GUIDE"},
+      {"quillpad://localhost/guide/", "GUIDE"},
+      // percent-decoding
+      {"quillpad://localhost/a%20b/%C3%BC.txt", "SPACED"},
+      {"quillpad://localhost/assets/index-x.js", "BUNDLE"},
+      // other origins are not served at all
+      {"quillpad://localhost.evil/index.html", "<refused>"},
+      {"quillpad://other/index.html", "<refused>"},
+      {"file:///etc/passwd", "<refused>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(served(files.table(), c.url), c.body) << c.url;
+}
+
+TEST(AssetLookup, InvalidUtf8IsReplacedNotPassedThrough) {
+  EXPECT_EQ(asset_key_for_url("quillpad://localhost/a%FFb", kOrigin), "/a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(asset_key_for_url("quillpad://localhost/%E4%B8%AD", kOrigin), "/中");
+  // A stray "%" that is not an escape stays as it is.
+  EXPECT_EQ(asset_key_for_url("quillpad://localhost/100%", kOrigin), "/100%");
+}
+
+TEST(AssetLookup, ATableWithoutAPageFindsNothingForUnknownPaths) {
+  SmallTable files(std::vector<std::pair<std::string, std::string>>{{"/only.json", "{}"}});
+  EXPECT_EQ(served(files.table(), "quillpad://localhost/"), "<none>");
+  EXPECT_EQ(served(files.table(), "quillpad://localhost/only.json"), "{}");
+}
+
+TEST(AssetLookup, DamagedDataIsNotServed) {
+  const std::uint8_t junk[] = {1, 2, 3, 4};
+  EmbeddedAsset asset{"/index.html", junk, 10};
+  EXPECT_FALSE(decompress_asset(asset).has_value());
+}
+
+TEST(AssetLookup, ContentTypeFollowsTheExtension) {
+  struct Case {
+    std::string_view path, type;
+  } cases[] = {
+      {"/index.html", "text/html; charset=utf-8"},
+      {"/assets/index-CP0jRHYl.js", "text/javascript; charset=utf-8"},
+      {"/assets/index-BAW2WBDc.css", "text/css; charset=utf-8"},
+      {"/seed_words.json", "application/json"},
+      {"/manifest.webmanifest", "application/manifest+json"},
+      {"/icons/icon-192.png", "image/png"},
+      {"/audio/key-01.wav", "audio/wav"},
+      {"/ambient/rain.ogg", "audio/ogg"},
+      {"/audio/CREDITS.md", "text/markdown; charset=utf-8"},
+      {"/vocab/ECDICT-LICENSE.txt", "text/plain; charset=utf-8"},
+      {"/UPPER.JSON", "application/json"},
+      {"/no-extension", "application/octet-stream"},
+      {"/dir.js/file", "application/octet-stream"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(content_type_for(c.path), c.type) << c.path;
+}
+
+TEST(EmbeddedAssets, TheBuiltTableIsSortedAndHoldsThePage) {
+  const AssetTable& table = embedded_assets();
+  ASSERT_FALSE(table.assets.empty());
+  for (std::size_t i = 1; i < table.assets.size(); ++i) {
+    EXPECT_LT(table.assets[i - 1].path, table.assets[i].path);
+  }
+  const EmbeddedAsset* page = find_asset(table, "/index.html");
+  ASSERT_NE(page, nullptr);
+  std::optional<std::string> html = decompress_asset(*page);
+  ASSERT_TRUE(html.has_value());
+  EXPECT_NE(html->find("id=\"root\""), std::string::npos);
+  for (const EmbeddedAsset& asset : table.assets) {
+    EXPECT_TRUE(decompress_asset(asset).has_value()) << asset.path;
+  }
+}
+
+}  // namespace
+}  // namespace quillpad
