@@ -1,13 +1,22 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { render } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { act } from "react";
+import { MemoryRouter } from "react-router-dom";
+import { buildNewWord, type ReviewLog } from "../../model/records";
+import { buildQuestion } from "../../practice/question";
+import { gradeReview } from "../../practice/scheduler";
+import { practiceStore, type PracticeSession } from "../../practice/session-store";
+import { StudyPage } from "../../practice/study";
+import { defaultSettings } from "../../settings/settings-model";
+import { settingsStore } from "../../settings/settings-store";
 import { Button, EmptyState, LoadingState, Modal, ToastStack } from "../kit";
 import type { ButtonSize, ButtonVariant } from "../kit";
 import { uiStore } from "../ui-store";
 
+// Every sheet file by its path from here, page areas included.
 const files: Record<string, string> = Object.fromEntries(
-  readdirSync(__dirname)
+  readdirSync(__dirname, { recursive: true, encoding: "utf8" })
     .filter((name) => name.endsWith(".css"))
     .map((name) => [`./${name}`, readFileSync(join(__dirname, name), "utf8")]),
 );
@@ -20,7 +29,26 @@ function classesWithRules(css: string): Set<string> {
 }
 
 // Modifiers composed from a value that has no look of its own get the block's look.
-const plainModifiers = new Set(["btn--secondary", "btn--md", "btn--row", "toast--info"]);
+const plainModifiers = new Set([
+  "btn--secondary",
+  "btn--md",
+  "btn--row",
+  "toast--info",
+  "feedback--correct",
+]);
+
+/** Every class some element of the document carries. */
+function classesOnPage(): string[] {
+  return Array.from(document.body.querySelectorAll("[class]")).flatMap((element) =>
+    Array.from(element.classList),
+  );
+}
+
+/** The classes among `used` that no rule of the sheet gives a look. */
+function unstyled(used: Iterable<string>): string[] {
+  const styled = classesWithRules(sheet);
+  return [...new Set(used)].filter((name) => !styled.has(name) && !plainModifiers.has(name));
+}
 
 describe("the style sheet", () => {
   it("gives a look to every class the kit components put on the page", () => {
@@ -58,16 +86,93 @@ describe("the style sheet", () => {
       </>,
     );
 
-    const used = new Set(
-      Array.from(document.body.querySelectorAll("[class]")).flatMap((element) =>
-        Array.from(element.classList),
-      ),
-    );
-    const styled = classesWithRules(sheet);
-    const missing = [...used].filter((name) => !styled.has(name) && !plainModifiers.has(name));
+    const used = new Set(classesOnPage());
 
     expect(used.size).toBeGreaterThan(20);
-    expect(missing).toEqual([]);
+    expect(unstyled(used)).toEqual([]);
+  });
+
+  it("gives a look to every class the study page puts on the page, in each of its views", async () => {
+    const T = Date.UTC(2024, 4, 1, 8);
+    const word = buildNewWord(
+      {
+        word: "it's on",
+        meanings: ["开始了", "轮到了"],
+        phonetic: "/ɪts ɒn/",
+        exampleSentence: "The game is on.",
+        notes: "口语",
+        category: "短语",
+      },
+      T,
+      "w_sheet",
+    );
+    const log = (answerText: string): ReviewLog => ({
+      id: "log_sheet",
+      wordId: word.id,
+      result: "wrong",
+      hintUsed: true,
+      answerText,
+      expectedAnswer: word.word,
+      weightBefore: 3,
+      weightAfter: 6.6,
+      intervalBefore: 0,
+      intervalAfter: 0,
+      reviewedAt: T,
+    });
+    // A card with a shown letter, a hidden one, an apostrophe and a blank.
+    const question = buildQuestion(word, { now: T, hintsEnabled: true, random: () => 0 });
+    const views: Partial<PracticeSession>[] = [
+      { mode: "dictation", phase: "wrong", lastApplication: gradeReview(word, "wrong", T) },
+      { mode: "all", phase: "correct", lastLog: log(word.word) },
+      { phase: "skipped" },
+      { mode: "wrong", phase: "completed", error: null, sessionWordIds: [word.id] },
+      { sessionWrongWords: [] },
+      { error: "题目加载失败" },
+    ];
+
+    settingsStore.setState({
+      settings: { ...defaultSettings, hintEnabled: false, autoNextQuestion: true },
+    });
+    practiceStore.getState().reset();
+    act(() =>
+      practiceStore.setState({
+        mode: "all",
+        phase: "answering",
+        questionNumber: 1,
+        currentWord: word,
+        currentQuestion: question,
+        answer: "it",
+        hintUsed: true,
+        error: "请先输入答案再提交。",
+        lastLog: log("its on"),
+        sessionWrongWords: [{ id: word.id, word: word.word }],
+      }),
+    );
+    await act(async () => {
+      render(
+        <MemoryRouter
+          initialEntries={["/study"]}
+          future={{ v7_startTransition: true, v7_relativeSplatPath: true }}
+        >
+          <StudyPage />
+        </MemoryRouter>,
+      );
+    });
+    // The chooser with empty pools and no voice, then the sheet and each view after it.
+    const used = classesOnPage();
+    fireEvent.click(screen.getByRole("button", { name: "返回当前练习" }));
+    used.push(...classesOnPage());
+    for (const view of views) {
+      act(() => practiceStore.setState(view));
+      used.push(...classesOnPage());
+    }
+    act(() => practiceStore.getState().reset());
+    settingsStore.setState({ settings: defaultSettings });
+
+    for (const name of ["mode-option", "study-layout", "feedback--skipped", "summary-chip"]) {
+      expect(used).toContain(name);
+    }
+    expect(unstyled(used)).toEqual([]);
   });
 
   it("defines every animation and custom property that its rules use", () => {
