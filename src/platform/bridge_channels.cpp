@@ -21,6 +21,11 @@ void MainQueue::drain() {
   for (auto& task : batch) task();
 }
 
+void MainQueue::run_after_queued(const std::function<void()>& task) {
+  drain();
+  task();
+}
+
 class BridgeChannels::PageChannel final : public Channel {
  public:
   PageChannel(BridgeChannels& owner, std::uint64_t id, std::uint64_t generation)

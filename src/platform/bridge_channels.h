@@ -26,6 +26,10 @@ class MainQueue {
   void post(std::function<void()> task);
   // Main thread: runs every queued task in the order posted.
   void drain();
+  // Main thread, outside a queued task: runs `task` now, after every task
+  // posted before it (a command answering on the main thread must not
+  // overtake the messages it sent first).
+  void run_after_queued(const std::function<void()>& task);
 
  private:
   std::function<void()> wake_;

@@ -43,9 +43,10 @@ bool fill_address(sockaddr_un& addr, const std::string& path) {
   return true;
 }
 
+// A peer that has gone away must not end this process with SIGPIPE.
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = write(fd, data.data(), data.size());
+    ssize_t n = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -100,7 +101,8 @@ gboolean on_connection_readable(gint fd, GIOCondition, gpointer data) {
   }
   if (n == 0) {
     (*conn->on_hand_over)(decode_hand_over(conn->received));
-    (void)!write(fd, "1", 1);
+    // The second start may have stopped waiting and be gone.
+    (void)!send(fd, "1", 1, MSG_NOSIGNAL);
   }
   close(fd);
   delete conn;

@@ -104,7 +104,7 @@ struct WebviewWindow::Impl {
     Resolver resolve = [self, pending](Answer answer) {
       std::string json = answer_json(answer);
       if (std::this_thread::get_id() == self->main_thread) {
-        send_reply(pending, json);
+        self->queue.run_after_queued([pending, &json] { send_reply(pending, json); });
       } else {
         // Behind every channel message the command sent before answering.
         self->queue.post([pending, json = std::move(json)] { send_reply(pending, json); });

@@ -39,6 +39,15 @@ TEST(BridgeChannels, MessagesSentBeforeAnAnswerArriveBeforeItInIndexOrder) {
   EXPECT_EQ(bridge.page.back(), "answer");
 }
 
+TEST(BridgeChannels, AnAnswerGivenOnTheMainThreadFollowsTheMessagesSentBeforeIt) {
+  Bridge bridge;
+  std::shared_ptr<Channel> channel = bridge.channels.channel_from(marker(2));
+  EXPECT_TRUE(channel->send("\"first\""));
+  EXPECT_TRUE(channel->send("\"second\""));
+  bridge.queue.run_after_queued([&] { bridge.page.push_back("answer"); });
+  EXPECT_EQ(bridge.page, (std::vector<std::string>{"msg 2#0 \"first\"", "msg 2#1 \"second\"", "answer"}));
+}
+
 TEST(BridgeChannels, ConcurrentSendersKeepIndicesInQueueOrder) {
   Bridge bridge;
   std::shared_ptr<Channel> channel = bridge.channels.channel_from(marker(1));

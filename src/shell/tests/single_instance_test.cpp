@@ -2,10 +2,13 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -60,6 +63,35 @@ TEST_F(RuntimeDir, ASecondClaimHandsItsArgumentsAndFolderToTheFirst) {
   ASSERT_TRUE(received);
   EXPECT_EQ(got.cwd, "/some/where");
   EXPECT_EQ(got.args, (std::vector<std::string>{"--x", "中文 arg", ""}));
+}
+
+// A second start that stopped waiting for the acknowledgement (the running
+// instance was still busy starting) has closed its end; the running instance
+// must survive answering it.
+TEST_F(RuntimeDir, AHandOverWhoseSenderIsGoneDoesNotEndTheRunningInstance) {
+  const std::string id = "com.quillpad.test";
+  SingleInstance first = SingleInstance::claim(id, {});
+  ASSERT_EQ(first.role(), SingleInstance::Role::kPrimary);
+  int handed_over = 0;
+  first.listen([&](HandOver) { ++handed_over; });
+
+  for (int i = 0; i < 2; ++i) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = dir_ + "/" + id + ".sock";
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string message = encode_hand_over({{"--x"}, "/w"});
+    ASSERT_EQ(write(fd, message.data(), message.size()), static_cast<ssize_t>(message.size()));
+    close(fd);
+  }
+  for (int turn = 0; turn < 200 && handed_over < 2; ++turn) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(handed_over, 2);
 }
 
 TEST_F(RuntimeDir, AFolderOthersCanEnterIsNotUsed) {
