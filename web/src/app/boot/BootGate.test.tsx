@@ -71,6 +71,9 @@ describe("BootGate on the desktop", () => {
     });
     expect(first.effectPlayer.preload).toHaveBeenCalled();
     expect(bridge.callsOf("create_backup")).toEqual([{ dayKey: "2024-05-01", now, manual: false }]);
+    // Strict mode mounts the gate twice; the boot of the unmounted first mount stops at once.
+    expect(bridge.callsOf("get_settings")).toHaveLength(2);
+    expect(bridge.callsOf("get_database_path")).toHaveLength(1);
     first.view.unmount();
 
     await loadPage(bridge);

@@ -27,8 +27,11 @@ export function BootGate() {
 
     const boot = async () => {
       try {
+        // Once the gate has unmounted, every later step is skipped.
         const seed = await ensureSeedWords();
+        if (unmounted) return;
         await settingsStore.getState().load();
+        if (unmounted) return;
         const databasePath = await gateway.getDatabasePath();
         if (unmounted) return;
         const ui = uiStore.getState();
