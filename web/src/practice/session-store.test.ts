@@ -1,3 +1,4 @@
+import type { CommandName } from "../app/bridge";
 import { buildNewWord, initialWordState, type Word, type WordGroup } from "../model/records";
 import { defaultSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";
@@ -441,6 +442,24 @@ describe("dictation", () => {
     await state().markAsSlip();
     expect(await stored("river")).toEqual(original);
     expect(state().lastLog).toMatchObject({ result: "skipped", weightBefore: 5, weightAfter: 5 });
+  });
+});
+
+describe("failures without a message", () => {
+  // what fails, the command that rejects -> the text shown and the phase it stays in
+  it.each<[string, CommandName, () => Promise<unknown>, string, string]>([
+    ["an answer", "submit_review", () => answer("apple"), "答案保存失败，请重试。", "answering"],
+    ["a give-up", "submit_review", () => state().giveUp(), "答案保存失败，请重试。", "answering"],
+    ["a skip", "submit_review", () => state().skipQuestion(), "跳过失败，请重试。", "answering"],
+    ["a typo undo", "undo_review", () => state().markAsSlip(), "撤销失败，请重试。", "wrong"],
+    ["a card load", "list_words", () => state().loadNextQuestion(), "题目加载失败", "completed"],
+  ])("%s shows its own text", async (_what, command, act, text, phase) => {
+    await seed([word("apple")]);
+    await state().startSession("all");
+    if (command === "undo_review") await answer("aple");
+    bridge.rejectWith(command, "");
+    await act();
+    expect(state()).toMatchObject({ phase, error: text });
   });
 });
 

@@ -22,7 +22,9 @@ export function AnswerField(props: AnswerFieldProps) {
   if (props.outcome) classes.push(`answer-field--${props.outcome}`);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== "Enter" || event.nativeEvent.isComposing) return;
+    // WebKit reports the Enter that commits an input method's text after the composition has
+    // ended, with key code 229: that Enter belongs to the input method, not to the answer.
+    if (event.key !== "Enter" || event.nativeEvent.isComposing || event.keyCode === 229) return;
     event.preventDefault();
     props.onSubmit();
   };

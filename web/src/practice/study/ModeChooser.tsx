@@ -96,7 +96,7 @@ export function ModeChooser({ figures, speechReady, onReturn, onChoose }: ModeCh
       : "进入听写模式";
 
   return (
-    <div className="page">
+    <div className="page page-enter">
       <StudyHeader title="练习模式" subtitle="选择今天的练习节奏" />
       <section className="mode-chooser">
         <div className="mode-chooser__head">

@@ -135,12 +135,14 @@ describe("starting sessions", () => {
   it("shows the chooser for an address that names no session, and returns to it", async () => {
     await openStudy("/study?mode=dictation");
     expect(screen.getByRole("heading", { name: "今天怎么练？" })).toBeInTheDocument();
+    expect(document.querySelector(".page")).toHaveClass("page-enter");
     expect(session().phase).toBe("idle");
     expect(screen.getByText(/当前练习池 1 个词（1 个到期），听写池 1 个词。/)).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: "进入无尽模式" }));
     await settle();
     expect(router.state.location.search).toBe("");
     expect(session()).toMatchObject({ mode: "all", phase: "answering" });
+    expect(document.querySelector(".page")).toHaveClass("page-enter");
     fireEvent.click(screen.getByRole("button", { name: "更换模式" }));
     fireEvent.click(screen.getByRole("button", { name: "返回当前练习" }));
     expect(input()).toBeInTheDocument();
@@ -172,6 +174,19 @@ describe("starting sessions", () => {
     expect(screen.getByText(text)).toBeInTheDocument();
   });
 
+  it("ends a due session once nothing is due, with its count and accuracy", async () => {
+    await openStudy("/study?mode=due");
+    await type("apple");
+    await press("Enter", input());
+    await press("Enter");
+    expect(screen.getByRole("heading", { name: "到期复习完成" })).toBeInTheDocument();
+    expect(screen.getByText("本次清掉 1 题，正确率 100%。")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "进入无尽模式" }));
+    await settle();
+    expect(router.state.location.search).toBe("");
+    expect(session()).toMatchObject({ mode: "all", phase: "answering", answeredCount: 0 });
+  });
+
   it("offers a reload when the cards cannot be read", async () => {
     bridge.rejectWith("list_groups", "数据库操作失败");
     await openStudy("/study?mode=due");
@@ -193,6 +208,17 @@ describe("answering", () => {
     expect(vi.mocked(effectPlayer.playKey)).toHaveBeenCalledTimes(3);
     expect(vi.mocked(effectPlayer.playBackspace)).toHaveBeenCalledTimes(1);
     expect(session().answer).toBe("z");
+  });
+
+  it("leaves an Enter that belongs to an input method to it", async () => {
+    await openStudy("/study?mode=due");
+    await type("apple");
+    await press("Enter", input(), { keyCode: 229 });
+    await press("Enter", input(), { isComposing: true });
+    expect(effectPlayer.playSubmit).not.toHaveBeenCalled();
+    expect(bridge.callsOf("submit_review")).toHaveLength(0);
+    await press("Enter", input());
+    expect(recorded().map((log) => log.result)).toEqual(["correct"]);
   });
 
   it("refuses a blank answer on Enter with the submit sound and records nothing", async () => {
@@ -283,7 +309,20 @@ describe("Escape and the other keys", () => {
     expect(session()).toMatchObject({ phase: "answering", questionNumber: 3 });
   });
 
-  it("ignores Escape while an answer is being recorded", async () => {
+  // what is being recorded, how it was started -> what is recorded in the end, the phase after it
+  it.each<[string, () => Promise<void>, string[], string]>([
+    [
+      "an answer",
+      async () => {
+        await type("apple");
+        await press("Enter", input());
+        expect(screen.getByRole("button", { name: "正在落墨…" })).toBeDisabled();
+      },
+      ["correct"],
+      "correct",
+    ],
+    ["a skip", () => press("Escape", input()), ["skipped"], "answering"],
+  ])("ignores skips while %s is being recorded", async (_what, start, results, phase) => {
     await openStudy("/study?mode=due");
     let release = () => {};
     const store = bridge.store;
@@ -291,15 +330,16 @@ describe("Escape and the other keys", () => {
       await new Promise<void>((resolve) => (release = resolve));
       return store.submitReview(args.word as Word, args.log as never);
     });
-    await type("apple");
-    await press("Enter", input());
-    expect(screen.getByRole("button", { name: "正在落墨…" })).toBeDisabled();
+    await start();
     await press("Escape", input());
+    fireEvent.click(screen.getByRole("button", { name: "跳过" }));
     release();
     await settle();
-    expect(recorded().map((log) => log.result)).toEqual(["correct"]);
-    expect((await bridge.store.listWords())[0]).toMatchObject({ repetitions: 1 });
-    expect(session().phase).toBe("correct");
+    expect(recorded().map((log) => log.result)).toEqual(results);
+    expect(session().phase).toBe(phase);
+    if (phase === "correct") {
+      expect((await bridge.store.listWords())[0]).toMatchObject({ repetitions: 1 });
+    }
   });
 
   it("leaves keys pressed inside a dialog alone", async () => {

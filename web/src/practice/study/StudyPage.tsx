@@ -311,7 +311,7 @@ export function StudyPage() {
   }
 
   return (
-    <div className="page">
+    <div className="page page-enter">
       {header}
       {body}
     </div>
