@@ -87,14 +87,15 @@ export function pickWithCooldown<T extends WordState & { id: string }>(
   const stateOf = options.stateOf ?? ((word: T): WordState => word);
 
   for (let held = Math.max(0, options.cooldownSize ?? defaultCooldownSize); held >= 0; held--) {
-    const heldIds = new Set(held === 0 ? [] : recent.slice(-held));
+    // At most a handful of ids are held back: a plain scan beats hashing every word's id.
+    const heldIds = held === 0 ? [] : recent.slice(-held);
     // Weigh the candidates in place: `chosenFrom[i]` is the word behind `weights[i]`.
     const weights = new Float64Array(words.length);
     const chosenFrom = new Uint32Array(words.length);
     let poolSize = 0;
     for (let i = 0; i < words.length; i++) {
       const word = words[i]!;
-      if (heldIds.has(word.id)) continue;
+      if (heldIds.length > 0 && heldIds.includes(word.id)) continue;
       weights[poolSize] = effectiveWeightAt(stateOf(word), options.now);
       chosenFrom[poolSize] = i;
       poolSize++;
