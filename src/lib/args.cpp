@@ -1,8 +1,22 @@
 #include "lib/args.h"
 
-#include "store/records.h"
-
 namespace quillpad {
+
+namespace {
+
+std::optional<std::string> read_word_list(const Json& value, std::vector<store::Word>& out) {
+  if (!value.is_array()) {
+    return "invalid type: " + store::describe_json(value) + ", expected a sequence of Word records";
+  }
+  out.clear();
+  out.resize(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (auto reason = store::deserialize_word(value[i], out[i])) return reason;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 Args::Args(std::string_view command, std::string_view arguments) : command_(command) {
   if (arguments.find_first_not_of(" \t\r\n") == std::string_view::npos) {
@@ -66,6 +80,14 @@ std::shared_ptr<Channel> Args::channel(std::string_view key, Host& host) {
     reject(key, "invalid type: " + store::describe_json(*value) + ", expected a callback channel");
   }
   return channel;
+}
+
+store::Word read_word_arg(Args& args, std::string_view key) {
+  return args.record<store::Word>(key, store::deserialize_word);
+}
+
+std::vector<store::Word> read_words_arg(Args& args) {
+  return args.record<std::vector<store::Word>>("words", read_word_list);
 }
 
 }  // namespace quillpad

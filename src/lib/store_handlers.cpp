@@ -32,13 +32,13 @@ Answer list_words(CommandCall&) {
 }
 
 Answer insert_word(CommandCall& call) {
-  auto word = call.args.record<store::Word>("word", store::deserialize_word);
+  auto word = read_word_arg(call.args, "word");
   if (!call.args.ok()) return call.args.rejection();
   return with_db([&](auto& c) { return store::insert_word(c, word); });
 }
 
 Answer update_word(CommandCall& call) {
-  auto word = call.args.record<store::Word>("word", store::deserialize_word);
+  auto word = read_word_arg(call.args, "word");
   if (!call.args.ok()) return call.args.rejection();
   return with_db([&](auto& c) { return store::update_word(c, word); });
 }

@@ -7,7 +7,7 @@
 namespace quillpad::handlers {
 
 Answer submit_review(CommandCall& call) {
-  auto word = call.args.record<store::Word>("word", store::deserialize_word);
+  auto word = read_word_arg(call.args, "word");
   auto log = call.args.record<store::ReviewLog>("log", store::deserialize_review_log);
   if (!call.args.ok()) return call.args.rejection();
   return with_db([&](auto& c) { return review::submit_review(c, word, log); });
@@ -15,7 +15,7 @@ Answer submit_review(CommandCall& call) {
 
 Answer undo_review(CommandCall& call) {
   auto log_id = call.args.text("logId");
-  auto restored_word = call.args.record<store::Word>("restoredWord", store::deserialize_word);
+  auto restored_word = read_word_arg(call.args, "restoredWord");
   auto skip_log = call.args.record<store::ReviewLog>("skipLog", store::deserialize_review_log);
   if (!call.args.ok()) return call.args.rejection();
   return with_db(
