@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "backup/backup_handlers.h"
 #include "lib/speech_handlers.h"
 #include "lib/store_handlers.h"
 #include "review/review_handlers.h"
@@ -43,8 +44,11 @@ constexpr CommandRow kCommands[] = {
     {"seed_import", Runs::sync, handlers::seed_import},
     {"restore_seed", Runs::sync, handlers::restore_seed},
     // Export: export_json_file (async).
-    // Backups: create_backup, list_backups, get_backup_dir, get_database_path,
-    //   restore_backup.
+    // Backups (restore_backup has not landed yet).
+    {"create_backup", Runs::sync, handlers::create_backup},
+    {"list_backups", Runs::sync, handlers::list_backups},
+    {"get_backup_dir", Runs::sync, handlers::get_backup_dir},
+    {"get_database_path", Runs::sync, handlers::get_database_path},
     // Speech. The two waiting commands start on the main thread and wait on
     // the blocking pool.
     {"tts_list_voices", Runs::started, nullptr, handlers::tts_list_voices},

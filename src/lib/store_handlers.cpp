@@ -9,15 +9,6 @@ namespace quillpad::handlers {
 
 namespace {
 
-// Runs a body with the database lock held from its first to its last
-// statement. Called only after every argument has been read.
-template <class Body>
-Answer with_db(Body&& body) {
-  DbState& db = db_state();
-  std::lock_guard lock(db.mutex);
-  return body(db.connection);
-}
-
 Answer set_switch(CommandCall& call, store::WordSwitch column) {
   auto ids = call.args.texts("ids");
   bool enabled = call.args.boolean("enabled");

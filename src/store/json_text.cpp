@@ -160,6 +160,22 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string to_valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t from = i;
+    if (decode(text, i) < 0) {
+      out += "\xEF\xBF\xBD";
+      i = from + 1;
+    } else {
+      out.append(text.substr(from, i - from));
+    }
+  }
+  return out;
+}
+
 bool is_unicode_blank(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {

@@ -19,6 +19,9 @@ inline void append_bool(std::string& out, bool value) { out += value ? "true" : 
 // True when `text` is well-formed UTF-8 (no overlongs, surrogates or values
 // past U+10FFFF).
 bool is_valid_utf8(std::string_view text);
+// `text` with every byte that does not begin a well-formed UTF-8 sequence
+// replaced by U+FFFD, for names (file names, paths) that must become text.
+std::string to_valid_utf8(std::string_view text);
 // True when `text` is made only of Unicode white space (or is empty).
 // Expects valid UTF-8.
 bool is_unicode_blank(std::string_view text);

@@ -105,6 +105,14 @@ TEST_F(Runner, DataKeepsAcrossStarts) {
   EXPECT_EQ(r.lines[0], R"({"ok": {"theme":"paper"}})");
 }
 
+TEST_F(Runner, AFreshDataFolderNamesItsDatabaseAndBackupFolder) {
+  Outcome r = run({R"({"cmd":"get_database_path"})", R"({"cmd":"get_backup_dir","args":{}})"});
+  ASSERT_EQ(r.lines.size(), 2u) << r.stderr_text;
+  EXPECT_EQ(r.lines[0], R"({"ok": ")" + (data / "quillpad.sqlite3").string() + R"("})");
+  EXPECT_EQ(r.lines[1], R"({"ok": ")" + (data / "backups").string() + R"("})");
+  EXPECT_FALSE(fs::exists(data / "backups"));
+}
+
 TEST_F(Runner, ALogsFileDoesNotStopStartUp) {
   fs::create_directories(data);
   std::ofstream(data / "logs") << "x";
