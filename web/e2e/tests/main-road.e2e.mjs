@@ -7,29 +7,21 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { probe, test } from "../harness.mjs";
+import {
+  assertRecord,
+  assertRoadStored,
+  correctLogOf,
+  gradedCorrect,
+  gradedWrong,
+  logReals,
+  shownWeights,
+  stateReals,
+  typoFor,
+  wordBehind,
+  wrongLogOf,
+} from "../main-road-figures.mjs";
 
 const outDir = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "out");
-
-const dayMs = 86_400_000;
-const wrongRetryMs = 600_000;
-const wrongIntervalDays = 10 / 1440;
-
-const stateReals = ["weight", "stabilityDays", "intervalDays", "easeFactor"];
-const logReals = ["weightBefore", "weightAfter", "intervalBefore", "intervalAfter"];
-
-/** A stored record against the expected one: the named reals within rounding, the rest exactly. */
-function assertRecord(actual, expected, reals, label) {
-  const rest = (record) =>
-    Object.fromEntries(Object.entries(record).filter(([key]) => !reals.includes(key)));
-  for (const key of reals) {
-    assert.equal(typeof actual[key], "number", `${label}: ${key} is not a number`);
-    assert.ok(
-      Math.abs(actual[key] - expected[key]) < 1e-9,
-      `${label}: ${key} is ${actual[key]}, expected ${expected[key]}`,
-    );
-  }
-  assert.deepEqual(rest(actual), rest(expected), label);
-}
 
 async function storedBook(page) {
   return probe(page, async (m) => ({
@@ -65,17 +57,6 @@ async function readCard(page) {
       serial: text(".study-card__serial"),
     };
   });
-}
-
-/** The one stored word behind the card the learner reads. */
-function wordBehind(card, words) {
-  const matches = words.filter(
-    (word) =>
-      JSON.stringify(word.meanings) === JSON.stringify(card.meanings) &&
-      word.id.slice(-4).toUpperCase() === card.serial,
-  );
-  assert.equal(matches.length, 1, `words matching the card ${JSON.stringify(card)}`);
-  return matches[0];
 }
 
 /** Label-value pairs of a list of figures. */
@@ -117,9 +98,7 @@ async function typeAndSubmit(page, text, stamp) {
   );
 }
 
-function byId(words) {
-  return new Map(words.map((word) => [word.id, word]));
-}
+const byId = (words) => new Map(words.map((word) => [word.id, word]));
 
 test("the main road: typed answers, a typo undo, and the stored rows behind them", async ({
   page,
@@ -173,7 +152,7 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
     line: "连续答对 1 次。",
     figures: {
       标准答案: first.word + (first.phonetic ? ` ${first.phonetic}` : ""),
-      权重变化: "3.00 → 1.95",
+      权重变化: shownWeights.correct,
       下次复习: correctShown.figures["下次复习"],
       答题次数: "1",
       累计正确率: "100%",
@@ -194,42 +173,13 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
   assert.match(correctLog.id, /^log_./);
   assertRecord(
     correctLog,
-    {
-      id: correctLog.id,
-      wordId: first.id,
-      result: "correct",
-      hintUsed: false,
-      answerText: first.word,
-      expectedAnswer: first.word,
-      weightBefore: 3,
-      weightAfter: 1.95,
-      intervalBefore: 0,
-      intervalAfter: 1,
-      reviewedAt: t1,
-    },
+    correctLogOf(correctLog.id, first, t1),
     logReals,
     "log of the correct answer",
   );
-  const firstGraded = {
-    ...first,
-    weight: 1.95,
-    stabilityDays: 1,
-    intervalDays: 1,
-    easeFactor: 2.55,
-    repetitions: 1,
-    consecutiveCorrect: 1,
-    attemptCount: 1,
-    correctCount: 1,
-    wrongCount: 0,
-    hintCount: 0,
-    lastReviewedAt: t1,
-    lastResult: "correct",
-    nextReviewAt: t1 + dayMs,
-    updatedAt: t1,
-  };
   assertRecord(
     byId(afterFirst.words).get(first.id),
-    firstGraded,
+    gradedCorrect(first, t1),
     stateReals,
     "word after the correct answer",
   );
@@ -240,11 +190,7 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
   assert.equal((await storedBook(page)).logs.length, 1);
   const second = wordBehind(await readCard(page), afterFirst.words);
   assert.notEqual(second.id, first.id, "the word just asked is held back");
-  const typo = `${second.word}q`;
-  assert.ok(
-    ![second.word, ...second.acceptedAnswers].some((answer) => answer.toLowerCase() === typo),
-    "the typo is not an accepted answer",
-  );
+  const typo = typoFor(second);
 
   // Card 2: a typo, graded wrong and due again in ten minutes.
   const beforeWrong = await pageClock(page);
@@ -258,7 +204,7 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
     "拼写需要完全一致；空格与连字符也会参与判断。只是手滑打错，可选下方「手滑打错了」。",
   );
   assert.equal(wrongShown.figures["你的输入"], typo);
-  assert.equal(wrongShown.figures["权重变化"], "3.00 → 6.60");
+  assert.equal(wrongShown.figures["权重变化"], shownWeights.wrong);
   assert.equal(wrongShown.figures["下次复习"], "约 10 分钟后");
   assert.equal(wrongShown.figures["答题次数"], "1");
   assert.equal(wrongShown.figures["累计正确率"], "0%");
@@ -274,41 +220,13 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
   assert.ok(t2 >= beforeWrong && t2 <= afterWrong, `answer time ${t2}`);
   assertRecord(
     wrongLog,
-    {
-      id: wrongLog.id,
-      wordId: second.id,
-      result: "wrong",
-      hintUsed: false,
-      answerText: typo,
-      expectedAnswer: second.word,
-      weightBefore: 3,
-      weightAfter: 6.6,
-      intervalBefore: 0,
-      intervalAfter: wrongIntervalDays,
-      reviewedAt: t2,
-    },
+    wrongLogOf(wrongLog.id, second, typo, t2),
     logReals,
     "log of the wrong answer",
   );
   assertRecord(
     byId(afterSecond.words).get(second.id),
-    {
-      ...second,
-      weight: 6.6,
-      stabilityDays: 0.25,
-      intervalDays: wrongIntervalDays,
-      easeFactor: 2.3,
-      repetitions: 0,
-      consecutiveCorrect: 0,
-      attemptCount: 1,
-      correctCount: 0,
-      wrongCount: 1,
-      hintCount: 0,
-      lastReviewedAt: t2,
-      lastResult: "wrong",
-      nextReviewAt: t2 + wrongRetryMs,
-      updatedAt: t2,
-    },
+    gradedWrong(second, t2),
     stateReals,
     "word after the wrong answer",
   );
@@ -325,44 +243,19 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
   assert.equal(await skipShown.locator("h3").innerText(), "已按「手滑」跳过，本题不计入成绩。");
   const skipFigures = await figures(page, ".study-card .feedback--skipped .feedback__grid");
   assert.equal(skipFigures["本次输入"], typo);
-  assert.equal(skipFigures["当前状态"], "权重 3.00 · 已答题 0 次");
+  assert.equal(skipFigures["当前状态"], shownWeights.skipped);
   assert.equal(await page.getByRole("button", { name: "手滑打错了" }).count(), 0);
   assert.equal(await page.inputValue("#study-answer"), typo);
   assert.deepEqual(await sessionStats(page), { 已作答: "1", 正确率: "100%", 连击: "1", 错题: "0" });
   await page.screenshot({ path: path.join(outDir, "study-skipped-1240x860.png") });
 
+  // The wrong log is replaced by a skip, the withdrawn word is back exactly as it was before the
+  // answer, and nothing else in the book moved.
   const afterSlip = await storedBook(page);
-  assert.equal(afterSlip.logs.length, 2, "the wrong log is replaced, not kept");
-  assert.deepEqual(afterSlip.logs[0], correctLog);
-  const skipLog = afterSlip.logs[1];
-  assert.notEqual(skipLog.id, wrongLog.id);
-  assert.ok(skipLog.reviewedAt >= beforeUndo && skipLog.reviewedAt <= afterUndo);
-  assert.deepEqual(skipLog, {
-    id: skipLog.id,
-    wordId: second.id,
-    result: "skipped",
-    hintUsed: false,
-    answerText: "",
-    expectedAnswer: second.word,
-    weightBefore: 3,
-    weightAfter: 3,
-    intervalBefore: 0,
-    intervalAfter: 0,
-    reviewedAt: skipLog.reviewedAt,
-  });
-  // The withdrawn word is back exactly as it was before the answer.
-  assert.deepEqual(byId(afterSlip.words).get(second.id), second);
-
-  // Nothing else in the book moved: the other 76 words are as the seed import left them.
-  const untouched = (words) =>
-    words.filter((word) => word.id !== first.id && word.id !== second.id);
-  assert.deepEqual(untouched(afterSlip.words), untouched(fresh.words));
-  assertRecord(
-    byId(afterSlip.words).get(first.id),
-    firstGraded,
-    stateReals,
-    "first word at the end",
-  );
+  const { right, skip } = assertRoadStored(fresh.words, afterSlip, first, second);
+  assert.deepEqual(right, correctLog);
+  assert.notEqual(skip.id, wrongLog.id);
+  assert.ok(skip.reviewedAt >= beforeUndo && skip.reviewedAt <= afterUndo);
 
   // Enter on the skip notice brings the next card without a further log, and everything survives
   // a reload.
