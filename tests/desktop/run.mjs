@@ -61,10 +61,12 @@ check("the window: title, inner size, centred, minimum size", async (s) => {
   const screen = await s.run("return [screen.width, screen.height]");
   assert.ok(Math.abs(rect.x - (screen[0] - rect.width) / 2) <= 1, `not centred: ${JSON.stringify(rect)}`);
   assert.ok(Math.abs(rect.y - (screen[1] - rect.height) / 2) <= 1, `not centred: ${JSON.stringify(rect)}`);
+  // Asked for less than the minimum, the window stops at it (a window that
+  // shrinks further never gets there, and the wait fails).
   await s.call("POST", "/window/rect", { width: 700, height: 500 });
-  await sleep(300);
-  assert.deepEqual(await s.run("return [innerWidth, innerHeight]"), [960, 640]);
+  await s.waitFor("return innerWidth === 960 && innerHeight === 640");
   await s.call("POST", "/window/rect", { width: 1240, height: 860 });
+  await s.waitFor("return innerWidth === 1240 && innerHeight === 860");
 });
 
 check("the page boots under the policy: the bundle runs and the style sheet applies", async (s) => {

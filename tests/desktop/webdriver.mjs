@@ -1,6 +1,7 @@
 // A small WebDriver client for WebKitWebDriver, and the launcher that lets
 // WebKitWebDriver start the program (the only way automation is allowed).
 import { spawn } from "node:child_process";
+import { randomUUID } from "node:crypto";
 import { once } from "node:events";
 import net from "node:net";
 
@@ -14,6 +15,9 @@ export async function freePort() {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// WebKitWebDriver's answer to a script whose document was unloaded under it.
+const unloadMessage = "Callback was not called before the unload event";
 
 export class Driver {
   // Starts WebKitWebDriver with `env`; the program it starts inherits it.
@@ -87,8 +91,22 @@ export class Session {
     return this.call("GET", "/url");
   }
 
-  navigate(url) {
-    return this.call("POST", "/url", { url });
+  // Loads `url` and answers once the new document has loaded. WebKit's
+  // automation also takes a same-document navigation of the old page (such as
+  // the history.replaceState with which a router sets itself up) for the end
+  // of the pending load, so the command alone may answer before the new
+  // document exists and a script run next would run in the old one while it
+  // is unloaded. A mark left on the old document tells the two apart; a check
+  // that the old document's unload cuts short is made again.
+  async navigate(url) {
+    const mark = randomUUID();
+    await this.run("window.__webdriverDocumentMark = arguments[0];", mark);
+    await this.call("POST", "/url", { url });
+    await this.waitFor(
+      `return window.__webdriverDocumentMark !== ${JSON.stringify(mark)} && document.readyState === "complete";`,
+      10000,
+      { acrossUnload: true },
+    );
   }
 
   // Runs `body` (a function body) in the page with `args`.
@@ -105,10 +123,16 @@ export class Session {
     return this.call("POST", "/execute/async", { script, args });
   }
 
-  async waitFor(body, timeoutMs = 10000) {
+  // Runs `body` in the page until it answers a true value. With
+  // `acrossUnload`, a run that the document's unload cuts short counts as a
+  // false answer.
+  async waitFor(body, timeoutMs = 10000, { acrossUnload = false } = {}) {
     const end = Date.now() + timeoutMs;
     for (;;) {
-      const value = await this.run(body);
+      const value = await this.run(body).catch((error) => {
+        if (acrossUnload && error.message.includes(unloadMessage)) return false;
+        throw error;
+      });
       if (value) return value;
       if (Date.now() > end) throw new Error(`timed out waiting for: ${body}`);
       await sleep(50);
