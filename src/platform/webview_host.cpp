@@ -1,5 +1,7 @@
 #include "platform/webview_host.h"
 
+#include "platform/bridge_text.h"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -23,10 +25,21 @@ bool same_key(std::string_view given, std::string_view expected) {
   return diff == 0;
 }
 
+// The answer as the bridge script reads it, in pure ASCII (see
+// append_ascii_json): a list of thousands of words then crosses to the page
+// as one-byte text, without a conversion to two-byte text on the way.
 std::string answer_json(const Answer& answer) {
-  if (answer.ok) return "{\"ok\":true,\"value\":" + answer.text + "}";
-  return "{\"ok\":false,\"error\":" +
-         Json(answer.text).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
+  if (!answer.ok) {
+    return "{\"ok\":false,\"error\":" + Json(answer.text).dump(-1, ' ', true, Json::error_handler_t::replace) +
+           "}";
+  }
+  static constexpr std::string_view kHead = "{\"ok\":true,\"value\":";
+  std::string out;
+  out.reserve(kHead.size() + answer.text.size() + answer.text.size() / 2 + 1);
+  out += kHead;
+  append_ascii_json(out, answer.text);
+  out += '}';
+  return out;
 }
 
 // A page call waiting for its answer; owned by the main thread.
@@ -36,7 +49,11 @@ struct PendingReply {
 };
 
 void send_reply(PendingReply* pending, const std::string& json) {
-  JSCValue* value = jsc_value_new_string(pending->context, json.c_str());
+  // From bytes, not from a C string: for ASCII text the engine then copies
+  // the bytes as they are instead of widening them to two-byte characters.
+  GBytes* bytes = g_bytes_new_static(json.data(), json.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(pending->context, bytes);
+  g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(pending->reply, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(pending->reply);

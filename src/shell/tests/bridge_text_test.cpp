@@ -1,0 +1,67 @@
+#include "platform/bridge_text.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace quillpad {
+namespace {
+
+std::string ascii(std::string_view json) {
+  std::string out = "prefix:";
+  append_ascii_json(out, json);
+  return out.substr(7);
+}
+
+TEST(AsciiJson, EscapesEveryCharacterOutsideAscii) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      // ASCII passes unchanged, escapes of the writer included.
+      {"ascii", R"({"word":"it's","n":[1,2.5,null],"s":"a\"b\\c\n"})",
+       R"({"word":"it's","n":[1,2.5,null],"s":"a\"b\\c\n"})"},
+      {"empty", "", ""},
+      // Two- and three-byte sequences, lower-case hex, four digits.
+      {"bmp", "[\"café\",\"笔耕墨语\"]", R"(["caf\u00e9","\u7b14\u8015\u58a8\u8bed"])"},
+      {"edges of the basic plane", "\"\u0080\uffff\"", R"("\u0080\uffff")"},
+      // Beyond U+FFFF: a surrogate pair.
+      {"astral", "\"\U0001F600\U0010FFFF\"", R"("\ud83d\ude00\udbff\udfff")"},
+      // Long ASCII runs around a character, across the eight-byte steps.
+      {"runs", "\"abcdefghijklmnop中abcdefghijklmnopq\"", "\"abcdefghijklmnop\\u4e2dabcdefghijklmnopq\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ascii(c.in), c.out) << c.name;
+}
+
+TEST(AsciiJson, TurnsIllFormedBytesIntoReplacementCharacters) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"lone continuation byte", "\"a\x80z\"", R"("a\ufffdz")"},
+      {"truncated sequence at the end", "\"\xe7\xac", R"("\ufffd\ufffd)"},
+      {"truncated sequence before ASCII", "\"\xe7\xac\"", R"("\ufffd\ufffd")"},
+      {"overlong form", "\"\xc0\xaf\"", R"("\ufffd\ufffd")"},
+      {"encoded surrogate", "\"\xed\xa0\x80\"", R"("\ufffd\ufffd\ufffd")"},
+      {"past U+10FFFF", "\"\xf4\x90\x80\x80\"", R"("\ufffd\ufffd\ufffd\ufffd")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ascii(c.in), c.out) << c.name;
+}
+
+TEST(AsciiJson, TheEscapedTextReadsBackAsTheSameValues) {
+  const std::string text =
+      R"([{"id":"w_1","word":"naïve","meanings":["天真的","幼稚的 \"引号\""],"notes":"😀 tab\t","weight":3.0,)"
+      R"("count":7,"phonetic":null,"enabled":true}])";
+  std::string escaped = ascii(text);
+  for (unsigned char c : escaped) ASSERT_LT(c, 0x80);
+  EXPECT_EQ(nlohmann::ordered_json::parse(escaped), nlohmann::ordered_json::parse(text));
+}
+
+}  // namespace
+}  // namespace quillpad
