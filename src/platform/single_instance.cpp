@@ -167,7 +167,11 @@ SingleInstance SingleInstance::claim(std::string_view identifier, const HandOver
   int lock_fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd < 0) return instance;
   if (flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
     close(lock_fd);
+    // Only a lock held elsewhere means another instance runs; any other
+    // failure must not end this start silently, so it runs without hand-over.
+    if (error != EWOULDBLOCK) return instance;
     hand_over_to(base + ".sock", mine);
     instance.role_ = Role::kHandedOver;
     return instance;
