@@ -7,6 +7,8 @@
 #include <cctype>
 #include <utility>
 
+#include "store/json_text.h"
+
 namespace quillpad {
 
 namespace {
@@ -36,47 +38,6 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-// Replaces every invalid UTF-8 sequence with U+FFFD.
-std::string sanitize_utf8(std::string_view in) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(in.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-  std::size_t n = in.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char c = s[i];
-    std::size_t len = 0;
-    std::uint32_t min = 0;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, min = 0x10000;
-    }
-    bool ok = len != 0 && i + len <= n;
-    std::uint32_t cp = ok ? (c & (0x7F >> len)) : 0;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
-    } else {
-      out.append(kReplacement);
-      ++i;
-    }
-  }
-  return out;
-}
-
 const EmbeddedAsset* exact(const AssetTable& table, std::string_view key) {
   auto it = std::lower_bound(table.assets.begin(), table.assets.end(), key,
                              [](const EmbeddedAsset& a, std::string_view k) { return a.path < k; });
@@ -93,7 +54,7 @@ std::optional<std::string> asset_key_for_url(std::string_view url, std::string_v
   // "quillpad://localhost.evil/" shares the prefix but is another origin.
   if (!rest.empty() && rest.front() != '/') return std::nullopt;
   if (rest.ends_with('/')) rest.remove_suffix(1);
-  std::string path = sanitize_utf8(percent_decode(rest));
+  std::string path = json_text::to_valid_utf8(percent_decode(rest));
   if (path.starts_with('/')) path.erase(0, 1);
   if (path.empty()) path = "index.html";
   return "/" + path;
