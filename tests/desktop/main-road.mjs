@@ -10,12 +10,14 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import {
+  assertCorrectShown,
   assertRecord,
   assertRoadStored,
   correctLogOf,
   gradedCorrect,
   gradedWrong,
   logReals,
+  sessionAfter,
   shownWeights,
   stateReals,
   typoFor,
@@ -130,30 +132,9 @@ async function road(s) {
   await typeAndSubmit(s, first.word, "CORRECT");
   const afterCorrect = await pageClock(s);
   const correctShown = await readFeedback(s);
-  assert.deepEqual(correctShown, {
-    stamp: "CORRECT",
-    heading: "敲对了，记忆又深了一分。",
-    line: "连续答对 1 次。",
-    figures: {
-      标准答案: first.word + (first.phonetic ? ` ${first.phonetic}` : ""),
-      权重变化: shownWeights.correct,
-      下次复习: correctShown.figures["下次复习"],
-      答题次数: "1",
-      累计正确率: "100%",
-    },
-    buttons: ["下一题"],
-  });
-  assert.ok(
-    ["约 24 小时后", "约 1 天后"].includes(correctShown.figures["下次复习"]),
-    correctShown.figures["下次复习"],
-  );
+  assertCorrectShown(correctShown, first);
   assert.deepEqual(await answerLine(s), { value: first.word, disabled: true });
-  assert.deepEqual(await sessionStats(s), {
-    已作答: "1",
-    正确率: "100%",
-    连击: "1",
-    错题: "0",
-  });
+  assert.deepEqual(await sessionStats(s), sessionAfter.correct);
   assert.equal(
     await s.run(`return document.querySelector(".auto-next")`),
     null,
@@ -194,12 +175,7 @@ async function road(s) {
   assert.equal(wrongShown.figures["你的输入"], typo);
   assert.equal(wrongShown.figures["权重变化"], shownWeights.wrong);
   assert.equal(wrongShown.figures["下次复习"], "约 10 分钟后");
-  assert.deepEqual(await sessionStats(s), {
-    已作答: "2",
-    正确率: "50%",
-    连击: "0",
-    错题: "1",
-  });
+  assert.deepEqual(await sessionStats(s), sessionAfter.wrong);
   await shot(s, "desktop-study-wrong-1240x860.png");
 
   const afterSecond = await storedThroughBridge(s);
@@ -231,12 +207,7 @@ async function road(s) {
   assert.equal(skipped.figures["本次输入"], typo);
   assert.equal(skipped.figures["当前状态"], shownWeights.skipped);
   assert.deepEqual(await answerLine(s), { value: typo, disabled: true });
-  assert.deepEqual(await sessionStats(s), {
-    已作答: "1",
-    正确率: "100%",
-    连击: "1",
-    错题: "0",
-  });
+  assert.deepEqual(await sessionStats(s), sessionAfter.undo);
   await shot(s, "desktop-study-skipped-1240x860.png");
 
   const end = await storedThroughBridge(s);

@@ -18,6 +18,35 @@ export const shownWeights = {
   skipped: "权重 3.00 · 已答题 0 次",
 };
 
+/** The session panel after each step of the road. */
+export const sessionAfter = {
+  correct: { 已作答: "1", 正确率: "100%", 连击: "1", 错题: "0" },
+  wrong: { 已作答: "2", 正确率: "50%", 连击: "0", 错题: "1" },
+  undo: { 已作答: "1", 正确率: "100%", 连击: "1", 错题: "0" },
+};
+
+/** The feedback shown for the first card answered right. */
+export function assertCorrectShown(shown, word) {
+  // One day ahead, seen a few milliseconds after the answer: just under a day, or a day exactly.
+  assert.ok(
+    ["约 24 小时后", "约 1 天后"].includes(shown.figures["下次复习"]),
+    `next review shown as ${shown.figures["下次复习"]}`,
+  );
+  assert.deepEqual(shown, {
+    stamp: "CORRECT",
+    heading: "敲对了，记忆又深了一分。",
+    line: "连续答对 1 次。",
+    figures: {
+      标准答案: word.word + (word.phonetic ? ` ${word.phonetic}` : ""),
+      权重变化: shownWeights.correct,
+      下次复习: shown.figures["下次复习"],
+      答题次数: "1",
+      累计正确率: "100%",
+    },
+    buttons: ["下一题"],
+  });
+}
+
 /** A stored record against the expected one: the named reals within rounding, the rest exactly. */
 export function assertRecord(actual, expected, reals, label) {
   const rest = (record) =>

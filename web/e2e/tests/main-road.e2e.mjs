@@ -8,12 +8,14 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { probe, test } from "../harness.mjs";
 import {
+  assertCorrectShown,
   assertRecord,
   assertRoadStored,
   correctLogOf,
   gradedCorrect,
   gradedWrong,
   logReals,
+  sessionAfter,
   shownWeights,
   stateReals,
   typoFor,
@@ -141,27 +143,10 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
   const afterCorrect = await pageClock(page);
 
   const correctShown = await feedback(page);
-  // One day ahead, seen a few milliseconds after the answer: just under a day, or a day exactly.
-  assert.ok(
-    ["约 24 小时后", "约 1 天后"].includes(correctShown.figures["下次复习"]),
-    `next review shown as ${correctShown.figures["下次复习"]}`,
-  );
-  assert.deepEqual(correctShown, {
-    stamp: "CORRECT",
-    heading: "敲对了，记忆又深了一分。",
-    line: "连续答对 1 次。",
-    figures: {
-      标准答案: first.word + (first.phonetic ? ` ${first.phonetic}` : ""),
-      权重变化: shownWeights.correct,
-      下次复习: correctShown.figures["下次复习"],
-      答题次数: "1",
-      累计正确率: "100%",
-    },
-    buttons: ["下一题"],
-  });
+  assertCorrectShown(correctShown, first);
   assert.equal(await page.inputValue("#study-answer"), first.word);
   assert.ok(await page.isDisabled("#study-answer"));
-  assert.deepEqual(await sessionStats(page), { 已作答: "1", 正确率: "100%", 连击: "1", 错题: "0" });
+  assert.deepEqual(await sessionStats(page), sessionAfter.correct);
   // A fresh profile does not move on by itself.
   assert.equal(await page.locator(".auto-next").count(), 0);
 
@@ -209,7 +194,7 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
   assert.equal(wrongShown.figures["答题次数"], "1");
   assert.equal(wrongShown.figures["累计正确率"], "0%");
   assert.deepEqual(wrongShown.buttons, ["下一题", "手滑打错了", "再试一次"]);
-  assert.deepEqual(await sessionStats(page), { 已作答: "2", 正确率: "50%", 连击: "0", 错题: "1" });
+  assert.deepEqual(await sessionStats(page), sessionAfter.wrong);
   await page.screenshot({ path: path.join(outDir, "study-wrong-1240x860.png") });
 
   const afterSecond = await storedBook(page);
@@ -246,7 +231,7 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
   assert.equal(skipFigures["当前状态"], shownWeights.skipped);
   assert.equal(await page.getByRole("button", { name: "手滑打错了" }).count(), 0);
   assert.equal(await page.inputValue("#study-answer"), typo);
-  assert.deepEqual(await sessionStats(page), { 已作答: "1", 正确率: "100%", 连击: "1", 错题: "0" });
+  assert.deepEqual(await sessionStats(page), sessionAfter.undo);
   await page.screenshot({ path: path.join(outDir, "study-skipped-1240x860.png") });
 
   // The wrong log is replaced by a skip, the withdrawn word is back exactly as it was before the
