@@ -1,6 +1,8 @@
 // The records the page builds and the back end stores, and the pure functions that make and
 // repair them. Every field a new or edited word carries is decided here.
 
+import { clamp } from "../app/lib/clamp";
+
 export const wordMarks = ["none", "starred", "later", "mastered"] as const;
 export type WordMark = (typeof wordMarks)[number];
 /** Short name for the value set of `Word.mark`. */
@@ -26,6 +28,10 @@ export const wrongRetryMinutes = 10;
 export const wrongIntervalDays = wrongRetryMinutes / 1440;
 export const cooldownSize = 3;
 export const extraHintRatio = 0.5;
+
+/** "practice" uses the switch `enabled` and the flat state; "dictation" `dictationEnabled` and `dictationState`. */
+export const poolKinds = ["practice", "dictation"] as const;
+export type PoolKind = (typeof poolKinds)[number];
 
 // Bounds a learning state is held to when it comes from untrusted data.
 const minStabilityDays = 0.05;
@@ -172,10 +178,6 @@ function finiteOr(value: unknown, fallback: number): number {
   return isFiniteNumber(value) ? value : fallback;
 }
 
-function clamp(value: number, low: number, high: number): number {
-  return Math.min(high, Math.max(low, value));
-}
-
 function sanitizeCounter(value: unknown): number {
   // Math.round rounds halves upward, which is the rule for counters.
   return isFiniteNumber(value) && value > 0 ? Math.round(value) : 0;
@@ -203,6 +205,39 @@ export function sanitizeWordState(value: unknown, fallback: number): WordState {
       lastReviewedAt === null ? null : isFiniteNumber(lastReviewedAt) ? lastReviewedAt : fallback,
     lastResult: isReviewResult(raw.lastResult) ? raw.lastResult : null,
     nextReviewAt: finiteOr(raw.nextReviewAt, fallback),
+  };
+}
+
+/** The 13 fields of a learning state, in record order, taken from any object that has them. */
+export function stateFields(source: WordState): WordState {
+  return {
+    weight: source.weight,
+    stabilityDays: source.stabilityDays,
+    intervalDays: source.intervalDays,
+    easeFactor: source.easeFactor,
+    repetitions: source.repetitions,
+    consecutiveCorrect: source.consecutiveCorrect,
+    attemptCount: source.attemptCount,
+    correctCount: source.correctCount,
+    wrongCount: source.wrongCount,
+    hintCount: source.hintCount,
+    lastReviewedAt: source.lastReviewedAt,
+    lastResult: source.lastResult,
+    nextReviewAt: source.nextReviewAt,
+  };
+}
+
+/**
+ * The stored word with the learning state of an answered copy laid over it: both tracks'
+ * state and the change time. An answer records only progress, so an edit made to the word
+ * while its card was showing (a mark, a group, a switch, a spelling) survives it.
+ */
+export function withLearningState(stored: Word, answered: Word): Word {
+  return {
+    ...stored,
+    ...stateFields(answered),
+    dictationState: answered.dictationState,
+    updatedAt: answered.updatedAt,
   };
 }
 

@@ -5,7 +5,7 @@
 
 import { create } from "zustand";
 import { gateway, type ImportResult } from "../app/gateway";
-import type { PoolKind } from "../practice/pools";
+import { errorMessage } from "../app/lib/error-message";
 import { exportWords } from "../wordbook/export";
 import {
   importFile as importWordFile,
@@ -18,6 +18,7 @@ import {
   applyWordEdit,
   buildNewWord,
   createId,
+  type PoolKind,
   type Word,
   type WordGroup,
   type WordInput,
@@ -138,7 +139,7 @@ export const wordBookStore = create<WordBookState>()((set, get) => {
       } catch (error) {
         set({
           loading: false,
-          error: error instanceof Error ? error.message : wordBookMessages.loadFailed,
+          error: errorMessage(error, wordBookMessages.loadFailed),
         });
       }
     },

@@ -1,6 +1,6 @@
 import { buildNewWord, dayMs, type Word } from "../model/records";
 import { pickWithCooldown, weightedPick } from "./draw";
-import { clampRandom, randomIndex, randomItem, type RandomSource } from "./random";
+import type { RandomSource } from "../app/lib/random";
 import { weightBreakdown } from "./scheduler";
 
 const T = Date.UTC(2024, 4, 1);
@@ -15,31 +15,6 @@ function sequence(...values: number[]) {
 function word(id: string, changes: Partial<Word> = {}): Word {
   return { ...buildNewWord({ word: id, meanings: ["义"] }, T, id), ...changes };
 }
-
-describe("random draws", () => {
-  // source value -> index among 4
-  it.each([
-    [0, 0],
-    [0.26, 1],
-    [0.999, 3],
-    [1, 3],
-    [7, 3],
-    [-0.5, 0],
-    [Number.NaN, 0],
-  ])("a source answering %d gives index %d of four", (value, index) => {
-    const source = sequence(value);
-    expect(randomIndex(4, source.random)).toBe(index);
-    expect(source.calls()).toBe(1);
-  });
-
-  it("clamps to [0, 0.999999999] and handles empty ranges", () => {
-    expect(clampRandom(() => 1)).toBe(0.999999999);
-    expect(randomIndex(0, () => 0.5)).toBe(-1);
-    expect(randomIndex(-3, () => 0.5)).toBe(-1);
-    expect(randomItem([], () => 0.5)).toBeUndefined();
-    expect(randomItem(["a", "b", "c"], () => 0.5)).toBe("b");
-  });
-});
 
 describe("weightedPick", () => {
   const entries = (...weights: number[]) => weights.map((weight, item) => ({ item, weight }));

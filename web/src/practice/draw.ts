@@ -2,7 +2,7 @@
 // picks held back so the same word does not come again at once.
 
 import { cooldownSize as defaultCooldownSize, type WordState } from "../model/records";
-import { clampRandom, defaultRandom, randomIndex, type RandomSource } from "./random";
+import { clampRandom, defaultRandom, randomIndex, type RandomSource } from "../app/lib/random";
 import { effectiveWeightAt, weightBreakdown, type WeightBreakdown } from "./scheduler";
 
 export interface WeightedEntry<T> {

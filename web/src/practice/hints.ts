@@ -3,7 +3,7 @@
 // characters (code points), so a character outside the basic plane is one position.
 
 import { extraHintRatio } from "../model/records";
-import { defaultRandom, randomIndex, type RandomSource } from "./random";
+import { defaultRandom, randomIndex, type RandomSource } from "../app/lib/random";
 
 export interface HintView {
   /** Positions shown, ascending, without repeats. */

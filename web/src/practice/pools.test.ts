@@ -1,14 +1,13 @@
-import { buildNewWord, initialWordState, type Word, type WordGroup } from "../model/records";
-import { gradeReview } from "./scheduler";
 import {
-  applyGradedState,
-  inPool,
-  modeState,
-  modeView,
-  poolWords,
+  buildNewWord,
+  initialWordState,
   stateFields,
   withLearningState,
-} from "./pools";
+  type Word,
+  type WordGroup,
+} from "../model/records";
+import { applyGradedState, inPool, modeState, modeView, poolWords } from "./pools";
+import { gradeReview } from "./scheduler";
 import { filterByMode, poolKind, studyModes } from "./study-modes";
 
 const T = Date.UTC(2024, 4, 1);

@@ -1,11 +1,13 @@
 // The two learning tracks of a word: which words a track admits (its switch and the group
 // rule) and which learning state it reads and writes.
 
-import type { Word, WordGroup, WordState } from "../model/records";
-
-/** "practice" uses the switch `enabled` and the flat state; "dictation" `dictationEnabled` and `dictationState`. */
-export const poolKinds = ["practice", "dictation"] as const;
-export type PoolKind = (typeof poolKinds)[number];
+import {
+  stateFields,
+  type PoolKind,
+  type Word,
+  type WordGroup,
+  type WordState,
+} from "../model/records";
 
 type PoolFields = Pick<Word, "enabled" | "dictationEnabled" | "groupId">;
 
@@ -51,25 +53,6 @@ export function poolWords<T extends PoolFields>(
   return words.filter((word) => admits(word, kind, (groupId) => enabledById.get(groupId)));
 }
 
-/** The 13 fields of a learning state, in record order, taken from any object that has them. */
-export function stateFields(source: WordState): WordState {
-  return {
-    weight: source.weight,
-    stabilityDays: source.stabilityDays,
-    intervalDays: source.intervalDays,
-    easeFactor: source.easeFactor,
-    repetitions: source.repetitions,
-    consecutiveCorrect: source.consecutiveCorrect,
-    attemptCount: source.attemptCount,
-    correctCount: source.correctCount,
-    wrongCount: source.wrongCount,
-    hintCount: source.hintCount,
-    lastReviewedAt: source.lastReviewedAt,
-    lastResult: source.lastResult,
-    nextReviewAt: source.nextReviewAt,
-  };
-}
-
 /** The learning state the kind reads. */
 export function modeState(word: Word, kind: PoolKind): WordState {
   return kind === "dictation" ? word.dictationState : word;
@@ -85,18 +68,4 @@ export function modeView(word: Word, kind: PoolKind): Word {
 export function applyGradedState(word: Word, graded: Word, kind: PoolKind): Word {
   if (kind === "practice") return graded;
   return { ...word, dictationState: stateFields(graded), updatedAt: graded.updatedAt };
-}
-
-/**
- * The stored word with the learning state of an answered copy laid over it: both tracks'
- * state and the change time. An answer records only progress, so an edit made to the word
- * while its card was showing (a mark, a group, a switch, a spelling) survives it.
- */
-export function withLearningState(stored: Word, answered: Word): Word {
-  return {
-    ...stored,
-    ...stateFields(answered),
-    dictationState: answered.dictationState,
-    updatedAt: answered.updatedAt,
-  };
 }

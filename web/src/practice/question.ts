@@ -2,7 +2,7 @@
 
 import { createId, type Word } from "../model/records";
 import { hiddenHint, initialHint, type HintView } from "./hints";
-import { defaultRandom, type RandomSource } from "./random";
+import { defaultRandom, type RandomSource } from "../app/lib/random";
 
 export interface Question extends HintView {
   questionId: string;

@@ -1,5 +1,5 @@
 // The learning method: how much of a word is still remembered, how urgently it should come
-// back, and how one answer changes its learning state. Also the page's calendar-day functions.
+// back, and how one answer changes its learning state.
 // Everything here is a pure function of a state and a time.
 
 import {
@@ -13,6 +13,7 @@ import {
   type ReviewResult,
   type WordState,
 } from "../model/records";
+import { clamp } from "../app/lib/clamp";
 
 /** The results an answer can be graded with; a skip is never graded. */
 export type GradedResult = Exclude<ReviewResult, "skipped">;
@@ -60,10 +61,6 @@ const minHintedStabilityDays = 0.5;
 const hintedFirstIntervalDays = 0.5;
 const plainFirstIntervalDays = 1;
 const minIntervalDays = 1;
-
-function clamp(value: number, low: number, high: number): number {
-  return Math.min(Math.max(value, low), high);
-}
 
 /** The share of a word still remembered at `now` (1 for a word never reviewed). */
 export function retentionAt(state: WordState, now: number): number {
@@ -217,35 +214,4 @@ export function gradeReview<T extends WordState>(
       updatedAt: now,
     },
   };
-}
-
-function twoDigits(value: number): string {
-  return String(value).padStart(2, "0");
-}
-
-/** The local calendar day of a time, as "YYYY-MM-DD". */
-export function toDayKey(ms: number): string {
-  const date = new Date(ms);
-  const year = String(date.getFullYear()).padStart(4, "0");
-  return `${year}-${twoDigits(date.getMonth() + 1)}-${twoDigits(date.getDate())}`;
-}
-
-/** Local midnight of the local day of a time. */
-export function startOfDay(ms: number): number {
-  const date = new Date(ms);
-  date.setHours(0, 0, 0, 0);
-  return date.getTime();
-}
-
-/**
- * The start of the local day `days` calendar days after the day of `ms` (before it when
- * negative). Steps by calendar date, so a day of 23 or 25 hours at a daylight-saving change
- * is neither skipped nor counted twice.
- */
-export function addDays(ms: number, days: number): number {
-  const date = new Date(startOfDay(ms));
-  date.setDate(date.getDate() + days);
-  // Where a day begins after midnight (a clock change at 00:00), land on that day's first instant.
-  date.setHours(0, 0, 0, 0);
-  return date.getTime();
 }

@@ -4,16 +4,23 @@
 
 import { create } from "zustand";
 import { gateway } from "../app/gateway";
-import { createId, type ReviewLog, type Word, type WordGroup } from "../model/records";
+import { errorMessage } from "../app/lib/error-message";
+import type { RandomSource } from "../app/lib/random";
+import {
+  createId,
+  type PoolKind,
+  type ReviewLog,
+  type Word,
+  type WordGroup,
+} from "../model/records";
 import { settingsStore } from "../settings/settings-store";
 import { effectPlayer } from "../sound/effect-player";
 import { speechService } from "../sound/speech-service";
 import { evaluateAnswer, type AnswerEvaluation } from "./answer";
 import { pickWithCooldown } from "./draw";
 import { revealExtraLetter } from "./hints";
-import { applyGradedState, modeState, modeView, poolWords, type PoolKind } from "./pools";
+import { applyGradedState, modeState, modeView, poolWords } from "./pools";
 import { buildQuestion, type Question } from "./question";
-import type { RandomSource } from "./random";
 import { gradeReview, type GradeResult } from "./scheduler";
 import { filterByMode, poolKind, type StudyMode } from "./study-modes";
 
@@ -184,12 +191,6 @@ export function upsertWrongWord(
     : [...entries, entry];
 }
 
-function failureMessage(failure: unknown, fallback: string): string {
-  if (failure instanceof Error && failure.message !== "") return failure.message;
-  if (typeof failure === "string" && failure !== "") return failure;
-  return fallback;
-}
-
 /** Why no card can be drawn, by the first rule that applies (null: a wrong-words list is done). */
 function emptyReasonFor(
   mode: StudyMode,
@@ -236,7 +237,7 @@ export const practiceStore = create<PracticeState>()((set, get) => {
     try {
       await gateway.submitReview(stored, log);
     } catch (failure) {
-      set({ error: failureMessage(failure, practiceTexts.saveFailed) });
+      set({ error: errorMessage(failure, practiceTexts.saveFailed) });
       return false;
     }
     const ok = evaluation.result !== "wrong";
@@ -350,7 +351,7 @@ export const practiceStore = create<PracticeState>()((set, get) => {
         }));
       } catch (failure) {
         if (generation !== sessionGeneration) return;
-        set({ phase: "completed", error: failureMessage(failure, practiceTexts.loadFailed) });
+        set({ phase: "completed", error: errorMessage(failure, practiceTexts.loadFailed) });
       }
     },
 
@@ -390,7 +391,7 @@ export const practiceStore = create<PracticeState>()((set, get) => {
       try {
         await gateway.undoReview(lastLog.id, preReview.word, skipLog);
       } catch (failure) {
-        set({ error: failureMessage(failure, practiceTexts.undoFailed) });
+        set({ error: errorMessage(failure, practiceTexts.undoFailed) });
         return false;
       }
       set((state) => ({
@@ -432,7 +433,7 @@ export const practiceStore = create<PracticeState>()((set, get) => {
       try {
         await gateway.submitReview(currentWord, skipLog);
       } catch (failure) {
-        set({ error: failureMessage(failure, practiceTexts.skipFailed) });
+        set({ error: errorMessage(failure, practiceTexts.skipFailed) });
         return;
       }
       await get().loadNextQuestion();

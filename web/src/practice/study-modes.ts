@@ -1,7 +1,6 @@
 // Study modes: which words of a pool a session asks.
 
-import type { Word } from "../model/records";
-import type { PoolKind } from "./pools";
+import type { PoolKind, Word } from "../model/records";
 
 export const studyModes = ["all", "due", "dictation", "category", "wrong"] as const;
 export type StudyMode = (typeof studyModes)[number];

@@ -2,6 +2,8 @@
 // back end's settings map under its snake_case key; reading a stored map never fails: a text
 // that cannot be read gives the field's default, and numbers are held to their ranges.
 
+import { clamp } from "../app/lib/clamp";
+
 /** The ids of the ambient loops a stored "ambient_sound" may name ("off" means none). */
 export const ambientSoundIds = [
   "rain",
@@ -82,10 +84,6 @@ export const defaultSettings: Readonly<AppSettings> = Object.freeze({
 
 /** The stored settings map: stored key to text. */
 export type StoredSettings = Readonly<Record<string, string | undefined>>;
-
-function clamp(value: number, low: number, high: number): number {
-  return Math.min(high, Math.max(low, value));
-}
 
 /** "true" and "false" are read; any other text (or none) gives the fallback. */
 function readFlag(text: unknown, fallback: boolean): boolean {

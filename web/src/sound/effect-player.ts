@@ -3,7 +3,8 @@
 // refused is synthesised from then on, so the learner always hears feedback. Every play
 // answers a promise that resolves when the sound has ended and never rejects.
 
-import { defaultRandom, randomItem, type RandomSource } from "../practice/random";
+import { clamp } from "../app/lib/clamp";
+import { defaultRandom, randomItem, type RandomSource } from "../app/lib/random";
 import { synthesizeEffect, type EffectKind, type SynthContext } from "./effect-synth";
 
 export type { EffectKind } from "./effect-synth";
@@ -95,10 +96,6 @@ function browserEnvironment(): EffectEnvironment {
   };
 }
 
-function clampVolume(value: number): number {
-  return Math.min(1, Math.max(0, value));
-}
-
 export class EffectPlayer {
   enabled = true;
   volume = 0.55;
@@ -126,7 +123,7 @@ export class EffectPlayer {
   setVolume(volume: number): void {
     // A value that is no number at all would make every element refuse it; keep the last one.
     if (!Number.isFinite(volume)) return;
-    this.volume = clampVolume(volume);
+    this.volume = clamp(volume, 0, 1);
     for (const pool of this.pools.values()) {
       for (const element of pool.elements) element.volume = this.volume * pool.gain;
     }

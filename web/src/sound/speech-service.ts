@@ -4,6 +4,7 @@
 // never throws to the caller; failures go to the console.
 
 import { hasHostBridge, invoke } from "../app/bridge";
+import { clamp } from "../app/lib/clamp";
 import { speechWarnings } from "./speech-texts";
 import { chooseVoice, isEnglishLang, type SpeechVoice } from "./voices";
 
@@ -89,10 +90,6 @@ function browserEnvironment(): SpeechEnvironment {
     web: browserWebSpeech(),
     invoke: hasHostBridge() ? (command, args) => invoke(command, args) : null,
   };
-}
-
-function clamp(value: number, low: number, high: number): number {
-  return Math.min(high, Math.max(low, value));
 }
 
 /** Reads the answer of `tts_list_voices`: English entries with an id, named by their id if blank. */

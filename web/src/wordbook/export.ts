@@ -2,9 +2,8 @@
 // Groups and the normalised form stay behind; every other field travels.
 
 import { gateway } from "../app/gateway";
-import type { Word, WordState } from "../model/records";
-import { stateFields } from "../practice/pools";
-import { toDayKey } from "../practice/scheduler";
+import { toDayKey } from "../app/lib/calendar";
+import { stateFields, type Word, type WordState } from "../model/records";
 
 export const exportAppName = "Quillpad";
 export const exportVersion = 1;

@@ -6,6 +6,7 @@ import { effectPlayer } from "../../sound/effect-player";
 import { logDiagnostic } from "../diagnostics/diagnostics-log";
 import { AppRouter } from "../frame/routes";
 import { gateway, isDesktop } from "../gateway";
+import { errorMessage } from "../lib/error-message";
 import { uiStore } from "../ui-store";
 import { BootFailureScreen, BootLoadingScreen } from "./BootScreens";
 import { startDailyBackup } from "./daily-backup";
@@ -43,9 +44,8 @@ export function BootGate() {
         effectPlayer.preload();
       } catch (failure) {
         if (unmounted) return;
-        const isError = failure instanceof Error;
-        const message = isError ? failure.message : bootFailureFallback;
-        logDiagnostic("boot", message, isError ? failure.stack : undefined);
+        const message = errorMessage(failure, bootFailureFallback);
+        logDiagnostic("boot", message, failure instanceof Error ? failure.stack : undefined);
         setState({ phase: "failed", message });
         return;
       }

@@ -3,6 +3,7 @@
 
 import { loadSeedWords } from "../../wordbook/seed-loader";
 import { gateway, type ImportIssue } from "../gateway";
+import { errorMessage } from "../lib/error-message";
 
 export interface SeedOutcome {
   seedWarning: string | null;
@@ -17,8 +18,9 @@ export function invalidSeedsWarning(count: number): string {
 }
 
 export function seedFailureWarning(failure: unknown): string {
-  return failure instanceof Error
-    ? `${failure.message}。可手动添加单词，或检查 public/seed_words.json。`
+  const reason = errorMessage(failure, "");
+  return reason !== ""
+    ? `${reason}。可手动添加单词，或检查 public/seed_words.json。`
     : "初始词库导入失败，可手动添加单词。";
 }
 

@@ -4,6 +4,7 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { FailureScreen, saveDiagnostics } from "../boot/BootScreens";
 import { logDiagnostic } from "../diagnostics/diagnostics-log";
+import { errorMessage } from "../lib/error-message";
 
 interface BoundaryState {
   error: Error | null;
@@ -35,9 +36,7 @@ export class RenderErrorBoundary extends Component<{ children: ReactNode }, Boun
       const saved = await saveDiagnostics();
       this.setState({ savedPath: saved || null, exportError: null });
     } catch (failure) {
-      const message =
-        failure instanceof Error && failure.message ? failure.message : exportFailedFallback;
-      this.setState({ savedPath: null, exportError: message });
+      this.setState({ savedPath: null, exportError: errorMessage(failure, exportFailedFallback) });
     }
   };
 

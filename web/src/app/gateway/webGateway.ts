@@ -7,12 +7,12 @@ import {
   initialWordState,
   isWordMark,
   sanitizeWordState,
+  withLearningState,
   type ReviewLog,
   type Word,
   type WordGroup,
   type WordMark,
 } from "../../model/records";
-import { withLearningState } from "../../practice/pools";
 import type { BackupInfo, CommandGateway, ImportResult, Settings } from "./types";
 
 export const webDbKey = "quillpad.webdb.v1";

@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { Icon } from "../../app/kit";
 import type { Word } from "../../model/records";
 import { speechService } from "../../sound/speech-service";
-import { randomItem, type RandomSource } from "../random";
+import { randomItem, type RandomSource } from "../../app/lib/random";
 import { formatWeight } from "./formats";
 import { resultTag } from "./mottos";
 import { SpeakButton } from "./SpeakButton";

@@ -1,6 +1,8 @@
 // Random draws. Every choice makes exactly one call of the random source and clamps its value,
 // so a source that answers 1 or more still yields the last index and a negative one the first.
 
+import { clamp } from "./clamp";
+
 /** A source of numbers in [0, 1). */
 export type RandomSource = () => number;
 
@@ -12,7 +14,7 @@ const highestDraw = 0.999999999;
 export function clampRandom(random: RandomSource): number {
   const value = random();
   if (Number.isNaN(value)) return 0;
-  return Math.min(Math.max(value, 0), highestDraw);
+  return clamp(value, 0, highestDraw);
 }
 
 /** An index in [0, n), or -1 when n <= 0. */
