@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { gateway } from "./gateway";
 
 export type ToastTone = "info" | "success" | "error";
 
@@ -30,6 +31,8 @@ export interface UiState {
   dismissToast: (id: number) => void;
   setBootWarning: (warning: string | null) => void;
   setDatabasePath: (path: string) => void;
+  /** Asks the back end for the database file's path and keeps it; a failure rejects unchanged. */
+  loadDatabasePath: () => Promise<void>;
   requestVocabPack: () => void;
   requestStudy: (mode: string, category?: string) => void;
   clearStudyRequest: () => void;
@@ -59,6 +62,10 @@ export const uiStore = create<UiState>()((set) => ({
     ),
   setBootWarning: (bootWarning) => set({ bootWarning }),
   setDatabasePath: (databasePath) => set({ databasePath }),
+  loadDatabasePath: async () => {
+    const databasePath = await gateway.getDatabasePath();
+    set({ databasePath });
+  },
   requestVocabPack: () => set((state) => ({ vocabPackRequest: state.vocabPackRequest + 1 })),
   requestStudy: (mode, category = "") => {
     const id = ++lastStudyRequestId;

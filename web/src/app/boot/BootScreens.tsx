@@ -2,8 +2,7 @@
 // that the boot gate and the render-error boundary share.
 
 import type { ReactNode } from "react";
-import { exportDiagnostics } from "../diagnostics/diagnostics-log";
-import { gateway } from "../gateway";
+import { saveDiagnostics } from "../diagnostics/diagnostics-log";
 import { Button } from "../kit";
 
 export const productMark = "Q";
@@ -22,11 +21,6 @@ export function BootLoadingScreen() {
       </div>
     </div>
   );
-}
-
-/** Saves the diagnostics export through the gateway, answering what the save answers. */
-export function saveDiagnostics(): Promise<string | null> {
-  return exportDiagnostics((name, content) => gateway.saveJsonFile(name, content));
 }
 
 export function reloadPage(): void {

@@ -4,6 +4,8 @@
  * messages, stacks and the environment only — never words, reviews or keys.
  */
 
+import { gateway } from "../gateway";
+
 export type DiagnosticKind = "boot" | "react" | "error" | "rejection";
 
 export interface DiagnosticEntry {
@@ -104,6 +106,11 @@ export function exportDiagnostics<T>(
   now: Date = new Date(),
 ): Promise<T> {
   return save(diagnosticsFileName(now), diagnosticsJson());
+}
+
+/** Saves the export document through the gateway's file dialog, answering what the save answers. */
+export function saveDiagnostics(): Promise<string | null> {
+  return exportDiagnostics((name, content) => gateway.saveJsonFile(name, content));
 }
 
 function reasonText(reason: unknown): string {

@@ -104,7 +104,7 @@ describe("AppShell seed banner", () => {
   });
 });
 
-describe("SidebarSoundToggle", () => {
+describe("the sidebar's sound toggle", () => {
   const toggle = () => screen.getByRole("button", { name: /^音效/ });
 
   it("saves the opposite setting and then switches the effect player", async () => {

@@ -2,8 +2,8 @@
 // whole tree; the only way back is a reload.
 
 import { Component, type ErrorInfo, type ReactNode } from "react";
-import { FailureScreen, saveDiagnostics } from "../boot/BootScreens";
-import { logDiagnostic } from "../diagnostics/diagnostics-log";
+import { FailureScreen } from "../boot/BootScreens";
+import { logDiagnostic, saveDiagnostics } from "../diagnostics/diagnostics-log";
 import { errorMessage } from "../lib/error-message";
 
 interface BoundaryState {

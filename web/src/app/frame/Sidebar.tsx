@@ -1,8 +1,19 @@
 import { Link, NavLink, useLocation } from "react-router-dom";
+import { SoundToggle, type SoundToggleLook } from "../../sound/SoundToggle";
 import { productMark } from "../boot/BootScreens";
 import { Icon } from "../kit";
 import { navItems, pageTitleFor } from "./navigation";
-import { SidebarSoundToggle } from "./SidebarSoundToggle";
+
+const soundOn: SoundToggleLook = {
+  className: "sound-toggle sound-toggle--on",
+  title: "关闭音效",
+  label: "音效开启",
+};
+const soundOff: SoundToggleLook = {
+  className: "sound-toggle",
+  title: "开启音效",
+  label: "音效关闭",
+};
 
 function navItemClass(to: string, isActive: boolean): string {
   return [
@@ -44,7 +55,7 @@ export function Sidebar() {
         ))}
       </nav>
       <div className="sidebar__foot">
-        <SidebarSoundToggle />
+        <SoundToggle on={soundOn} off={soundOff} />
         <Link to="/settings" className="mobile-settings-link" aria-label="设置" title="设置">
           <Icon name="gear" size={16} />
         </Link>

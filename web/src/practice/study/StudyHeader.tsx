@@ -3,7 +3,7 @@
 import type { ReactNode } from "react";
 import { Link } from "react-router-dom";
 import { Button, Icon } from "../../app/kit";
-import { SoundToggle } from "./SoundToggle";
+import { SoundToggle, type SoundToggleLook } from "../../sound/SoundToggle";
 
 export interface StudyHeaderProps {
   title: ReactNode;
@@ -11,6 +11,17 @@ export interface StudyHeaderProps {
   /** Shows "更换模式"; absent in the mode chooser. */
   onChangeMode?: () => void;
 }
+
+const soundOn: SoundToggleLook = {
+  className: "sound-status is-on",
+  title: "切换音效",
+  label: "音效 ON",
+};
+const soundOff: SoundToggleLook = {
+  className: "sound-status is-off",
+  title: "切换音效",
+  label: "音效 OFF",
+};
 
 export function StudyHeader({ title, subtitle, onChangeMode }: StudyHeaderProps) {
   return (
@@ -28,7 +39,7 @@ export function StudyHeader({ title, subtitle, onChangeMode }: StudyHeaderProps)
             更换模式
           </Button>
         ) : null}
-        <SoundToggle />
+        <SoundToggle on={soundOn} off={soundOff} />
       </div>
     </header>
   );
