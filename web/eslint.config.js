@@ -4,6 +4,50 @@ import reactHooks from "eslint-plugin-react-hooks";
 import importPlugin from "eslint-plugin-import";
 import globals from "globals";
 
+// The page's floors, ground up. A file may import its own floor and the floors below it, never
+// one above. Paths are relative to this folder.
+//
+// Shared floor: the records model, the gateway and bridge, the kit, diagnostics, the interface
+// store, the style sheet and the small helpers in app/lib (calendar days, random draws, clamp,
+// error texts). Shared files import only shared files.
+const sharedFloor = [
+  "./src/model/records.ts",
+  "./src/model/records.test.ts",
+  "./src/app/gateway",
+  "./src/app/bridge.ts",
+  "./src/app/kit",
+  "./src/app/diagnostics",
+  "./src/app/ui-store.ts",
+  "./src/app/ui-store.test.ts",
+  "./src/app/styles",
+  "./src/app/lib",
+  "./src/testing",
+];
+// Feature floor: one folder per feature, each owning its store, views and logic (the word-book
+// store sits in model/ but belongs to the word book). Features read one another's stores.
+const featureFloor = [
+  "./src/practice",
+  "./src/sound",
+  "./src/settings",
+  "./src/wordbook",
+  "./src/model/wordbook-store.ts",
+  "./src/model/wordbook-store.test.ts",
+  "./src/stats",
+  "./src/packs",
+  "./src/settings-page",
+  "./src/assistant",
+];
+// Top floor: boot, the frame with its routes, and the entry module.
+const topFloor = [
+  "./src/app/boot",
+  "./src/app/frame",
+  "./src/main.tsx",
+  "./src/main.test.tsx",
+  "./src/floors.test.ts",
+];
+
+const fromSource = (path) => path.replace(/^\.\/src\//, "./");
+
 export default tseslint.config(
   { ignores: ["dist", "node_modules", "public"] },
   js.configs.recommended,
@@ -12,6 +56,14 @@ export default tseslint.config(
     files: ["**/*.{ts,tsx}"],
     languageOptions: { globals: { ...globals.browser } },
     plugins: { "react-hooks": reactHooks, import: importPlugin },
+    settings: {
+      // Without it an import of a .ts module stays unresolved and no path rule sees it.
+      "import/resolver": { node: { extensions: [".ts", ".tsx", ".js", ".json"] } },
+      // The cycle rule reads the imported modules too, which needs the TypeScript parser.
+      "import/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
+      // Packages hold no loop back into the page; not reading them keeps the cycle rule quick.
+      "import/ignore": ["node_modules"],
+    },
     rules: {
       ...reactHooks.configs.recommended.rules,
       "@typescript-eslint/no-explicit-any": "error",
@@ -19,18 +71,26 @@ export default tseslint.config(
         "error",
         { argsIgnorePattern: "^_", varsIgnorePattern: "^_" },
       ],
-      // Layering: pure logic and stores never reach up into components or pages.
       "import/no-restricted-paths": [
         "error",
         {
+          basePath: import.meta.dirname,
           zones: [
             {
-              target: "./src/model",
-              from: ["./src/app/kit", "./src/app/frame", "./src/practice/pages"],
+              target: sharedFloor,
+              from: "./src",
+              except: sharedFloor.map(fromSource),
+              message: "A shared-floor file imports only the shared floor.",
+            },
+            {
+              target: featureFloor,
+              from: topFloor,
+              message: "A feature never imports boot, the frame or the entry module.",
             },
           ],
         },
       ],
+      "import/no-cycle": ["error", { ignoreExternal: true }],
     },
   },
   {

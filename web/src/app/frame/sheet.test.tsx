@@ -14,11 +14,14 @@ import { Button, EmptyState, LoadingState, Modal, ToastStack } from "../kit";
 import type { ButtonSize, ButtonVariant } from "../kit";
 import { uiStore } from "../ui-store";
 
-// Every sheet file by its path from here, page areas included.
+// The sheet is checked against the kit and the pages, so this test stands on the top floor.
+const sheetDir = join(__dirname, "../styles");
+
+// Every sheet file by its path from the sheet's folder, page areas included.
 const files: Record<string, string> = Object.fromEntries(
-  readdirSync(__dirname, { recursive: true, encoding: "utf8" })
+  readdirSync(sheetDir, { recursive: true, encoding: "utf8" })
     .filter((name) => name.endsWith(".css"))
-    .map((name) => [`./${name}`, readFileSync(join(__dirname, name), "utf8")]),
+    .map((name) => [`./${name}`, readFileSync(join(sheetDir, name), "utf8")]),
 );
 const sheet = Object.values(files).join("\n");
 
