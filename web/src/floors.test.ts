@@ -26,7 +26,7 @@ describe("the floor rules", { timeout: 30_000 }, () => {
     ["the records model imports a feature", "src/model/records.ts", "../practice/pools"],
     ["the gateway imports the frame", "src/app/gateway/types.ts", "../frame/navigation"],
     ["a feature imports the frame", "src/practice/draw.ts", "../app/frame/navigation"],
-    ["the word-book store imports boot", "src/model/wordbook-store.ts", "../app/boot/BootScreens"],
+    ["the word-book store imports boot", "src/model/wordbook-store.ts", "../app/boot/daily-backup"],
   ])("reject an upward import: %s", async (_case, path, target) => {
     const code = `import * as above from "${target}";\nexport const probe = above;\n`;
     expect(await brokenRules(path, code)).toEqual(["import/no-restricted-paths"]);

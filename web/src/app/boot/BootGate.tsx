@@ -8,7 +8,7 @@ import { AppRouter } from "../frame/routes";
 import { isDesktop } from "../gateway";
 import { errorMessage } from "../lib/error-message";
 import { uiStore } from "../ui-store";
-import { BootFailureScreen, BootLoadingScreen } from "./BootScreens";
+import { BootFailureScreen, BootLoadingScreen } from "../frame/BootScreens";
 import { startDailyBackup } from "./daily-backup";
 import { ensureSeedWords } from "./seed-import";
 import { useAudioUnlock, useServiceSync } from "./service-sync";

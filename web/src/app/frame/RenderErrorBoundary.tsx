@@ -2,7 +2,7 @@
 // whole tree; the only way back is a reload.
 
 import { Component, type ErrorInfo, type ReactNode } from "react";
-import { FailureScreen } from "../boot/BootScreens";
+import { FailureScreen } from "./BootScreens";
 import { logDiagnostic, saveDiagnostics } from "../diagnostics/diagnostics-log";
 import { errorMessage } from "../lib/error-message";
 

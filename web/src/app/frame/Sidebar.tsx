@@ -1,6 +1,6 @@
 import { Link, NavLink, useLocation } from "react-router-dom";
 import { SoundToggle, type SoundToggleLook } from "../../sound/SoundToggle";
-import { productMark } from "../boot/BootScreens";
+import { productMark } from "./BootScreens";
 import { Icon } from "../kit";
 import { navItems, pageTitleFor } from "./navigation";
 
