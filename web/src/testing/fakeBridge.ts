@@ -6,10 +6,10 @@
 
 import type { CommandName, HostBridge, HostChannel, HostChannelConstructor } from "../app/bridge";
 import { WebGateway } from "../app/gateway/webGateway";
-import type { ReviewLog, Word, WordGroup, WordMark } from "../model/records";
 import { MemoryStorage } from "./memoryStorage";
+import { storeCommands, type CommandArgs, type StoreCall } from "./storeCommands";
 
-export type CommandArgs = Record<string, unknown>;
+export type { CommandArgs } from "./storeCommands";
 export type CommandHandler = (args: CommandArgs) => unknown;
 
 export interface BridgeCall {
@@ -30,54 +30,25 @@ function storageHandlers(
   store: WebGateway,
   paths: { home: string; db: string; backups: string },
 ): Handlers {
-  const withoutIssues = async (pending: Promise<{ issues: unknown }>) => {
-    const { issues: _issues, ...counts } = await pending;
+  const commands = storeCommands(store);
+  // The native side answers import counts without `issues` and the count of deleted words.
+  const withoutIssues = (call: StoreCall) => async (a: CommandArgs) => {
+    const { issues: _issues, ...counts } = (await call(a)) as { issues: unknown };
     return counts;
   };
-  const ids = (a: CommandArgs) => a.ids as string[];
-  const word = (a: CommandArgs, key = "word") => a[key] as Word;
-  const log = (a: CommandArgs, key = "log") => a[key] as ReviewLog;
-  const group = (a: CommandArgs) => a.group as WordGroup;
-  const now = (a: CommandArgs) => a.now as number;
   return {
-    list_words: () => store.listWords(),
-    insert_word: (a) => store.insertWord(word(a)),
-    update_word: (a) => store.updateWord(word(a)),
-    delete_word: (a) => store.deleteWord(a.id as string),
+    ...commands,
     delete_words: async (a) => {
       const before = (await store.listWords()).length;
-      await store.deleteWords(ids(a));
+      await commands.delete_words(a);
       return before - (await store.listWords()).length;
     },
-    set_words_enabled: (a) => store.setWordsEnabled(ids(a), a.enabled as boolean),
-    set_words_study_enabled: (a) => store.setWordsStudyEnabled(ids(a), a.enabled as boolean),
-    set_words_dictation_enabled: (a) =>
-      store.setWordsDictationEnabled(ids(a), a.enabled as boolean),
-    set_study_selection: (a) =>
-      store.setStudySelection(a.enableIds as string[], a.disableIds as string[]),
-    set_words_group: (a) => store.setWordsGroup(ids(a), a.groupId as string | null, now(a)),
-    set_word_mark: (a) => store.setWordMark(a.id as string, a.mark as WordMark, now(a)),
-    list_groups: () => store.listGroups(),
-    insert_group: (a) => store.insertGroup(group(a)),
-    update_group: (a) => store.updateGroup(group(a)),
-    delete_group: (a) => store.deleteGroup(a.id as string),
-    get_settings: () => store.getSettings(),
-    set_setting: (a) => store.setSetting(a.key as string, a.value as string, now(a)),
-    submit_review: (a) => store.submitReview(word(a), log(a)),
-    undo_review: (a) =>
-      store.undoReview(a.logId as string, word(a, "restoredWord"), log(a, "skipLog")),
-    list_review_logs: (a) => store.listReviewLogs(a.since as number | null),
-    reset_progress: (a) => store.resetProgress(now(a)),
-    import_words: (a) =>
-      withoutIssues(store.importWords(a.words as Word[], a.replaceState as boolean)),
-    seed_import: (a) => withoutIssues(store.seedImport(a.words as Word[], now(a))),
-    restore_seed: (a) => withoutIssues(store.restoreSeed(a.words as Word[], now(a))),
+    import_words: withoutIssues(commands.import_words),
+    seed_import: withoutIssues(commands.seed_import),
+    restore_seed: withoutIssues(commands.restore_seed),
     export_json_file: (a) => `${paths.home}/${a.defaultName as string}`,
-    create_backup: (a) => store.createBackup(a.dayKey as string, now(a), a.manual as boolean),
-    list_backups: () => store.listBackups(),
     get_backup_dir: () => paths.backups,
     get_database_path: () => paths.db,
-    restore_backup: (a) => store.restoreBackup(a.fileName as string, a.dayKey as string, now(a)),
     tts_list_voices: () => [],
     tts_speak: () => null,
     tts_stop: () => null,
