@@ -1,5 +1,6 @@
 import { Link, NavLink, useLocation } from "react-router-dom";
 import { productMark } from "../boot/BootScreens";
+import { AmbientButton } from "../../sound/AmbientButton";
 import { Icon } from "../kit";
 import { navItems, pageTitleFor } from "./navigation";
 import { SidebarSoundToggle } from "./SidebarSoundToggle";
@@ -45,6 +46,7 @@ export function Sidebar() {
       </nav>
       <div className="sidebar__foot">
         <SidebarSoundToggle />
+        <AmbientButton />
         <Link to="/settings" className="mobile-settings-link" aria-label="设置" title="设置">
           <Icon name="gear" size={16} />
         </Link>
