@@ -200,9 +200,11 @@ export function ArchivePanel() {
 
   const confirmReset = async () => {
     try {
-      if (!(await archiveStore.getState().resetProgress())) return;
-      practiceStore.getState().reset();
-      await wordBookStore.getState().load();
+      const done = await archiveStore.getState().resetProgress(async () => {
+        practiceStore.getState().reset();
+        await wordBookStore.getState().load();
+      });
+      if (!done) return;
       setResetOpen(false);
       notify("学习进度已重置，词条内容保留");
     } catch (error) {

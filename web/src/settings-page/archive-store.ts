@@ -31,8 +31,11 @@ export interface ArchiveState {
   backupNow: () => Promise<BackupInfo | null>;
   /** Restores a backup and answers its safety copy; null while a restore is running. */
   restore: (fileName: string) => Promise<BackupInfo | null>;
-  /** Resets every word's learning progress; false while a reset is running. */
-  resetProgress: () => Promise<boolean>;
+  /**
+   * Resets every word's learning progress, then runs `afterReset` (the stores that must start
+   * over), all under the busy flag; false while a reset is running.
+   */
+  resetProgress: (afterReset?: () => Promise<void>) => Promise<boolean>;
   /** Saves the diagnostics log; answers the saved path, or null when the save was cancelled. */
   saveDiagnostics: () => Promise<string | null>;
 }
@@ -80,9 +83,10 @@ export const archiveStore = create<ArchiveState>()((set, get) => {
         return gateway.restoreBackup(fileName, toDayKey(now), now);
       }),
 
-    resetProgress: () =>
+    resetProgress: (afterReset) =>
       whileBusy("resetting", false, async () => {
         await gateway.resetProgress(Date.now());
+        await afterReset?.();
         return true;
       }),
 
