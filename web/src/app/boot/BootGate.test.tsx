@@ -8,6 +8,7 @@ import { serveSeedFile } from "./test-support";
 vi.mock("../../sound/effect-player", () => ({
   effectPlayer: { setEnabled: vi.fn(), setVolume: vi.fn(), preload: vi.fn(), unlock: vi.fn() },
 }));
+vi.mock("../../sound/ambient-player", () => ({ ambientPlayer: { sync: vi.fn() } }));
 vi.mock("../../sound/speech-service", () => ({
   speechService: { stop: vi.fn(), configure: vi.fn(async () => {}) },
 }));
@@ -22,6 +23,7 @@ async function loadPage(bridge: FakeBridge | null) {
   const { BootGate } = await import("./BootGate");
   const { effectPlayer } = await import("../../sound/effect-player");
   const { speechService } = await import("../../sound/speech-service");
+  const { ambientPlayer } = await import("../../sound/ambient-player");
   const { uiStore } = await import("../ui-store");
   const { settingsStore } = await import("../../settings/settings-store");
   const view = render(
@@ -29,7 +31,7 @@ async function loadPage(bridge: FakeBridge | null) {
       <BootGate />
     </StrictMode>,
   );
-  return { view, effectPlayer, speechService, uiStore, settingsStore };
+  return { view, effectPlayer, speechService, ambientPlayer, uiStore, settingsStore };
 }
 
 // A page load evaluates every module afresh, which is slow on a busy machine.
@@ -152,8 +154,13 @@ describe("BootGate on the desktop", () => {
     const bridge = new FakeBridge();
     await bridge.store.setSetting("sound_enabled", "false", now);
     await bridge.store.setSetting("speech_accent", "gb", now);
-    const { effectPlayer, speechService, settingsStore } = await loadPage(bridge);
+    await bridge.store.setSetting("ambient_sound", "rain", now);
+    await bridge.store.setSetting("ambient_volume", "0.6", now);
+    const { effectPlayer, speechService, ambientPlayer, settingsStore } = await loadPage(bridge);
+    // Before the settings are loaded the defaults pass through: no loop at the default volume.
+    expect(ambientPlayer.sync).toHaveBeenNthCalledWith(1, "off", 0.35);
     await mainNav();
+    expect(ambientPlayer.sync).toHaveBeenLastCalledWith("rain", 0.6);
     expect(effectPlayer.setEnabled).toHaveBeenLastCalledWith(false);
     expect(speechService.configure).toHaveBeenLastCalledWith({
       rate: 0.9,
@@ -163,6 +170,8 @@ describe("BootGate on the desktop", () => {
 
     await act(() => settingsStore.getState().update({ soundVolume: 0.35, speechRate: 1.2 }));
     expect(effectPlayer.setVolume).toHaveBeenLastCalledWith(0.35);
+    await act(() => settingsStore.getState().update({ ambientSound: "wind", ambientVolume: 0.2 }));
+    expect(ambientPlayer.sync).toHaveBeenLastCalledWith("wind", 0.2);
     expect(speechService.configure).toHaveBeenLastCalledWith({
       rate: 1.2,
       volume: 1,

@@ -3,6 +3,7 @@
 
 import { useEffect } from "react";
 import { useSettingsStore } from "../../settings/settings-store";
+import { ambientPlayer } from "../../sound/ambient-player";
 import { effectPlayer } from "../../sound/effect-player";
 import { speechService } from "../../sound/speech-service";
 
@@ -10,6 +11,8 @@ import { speechService } from "../../sound/speech-service";
 export function useServiceSync(): void {
   const soundEnabled = useSettingsStore((state) => state.settings.soundEnabled);
   const soundVolume = useSettingsStore((state) => state.settings.soundVolume);
+  const ambientSound = useSettingsStore((state) => state.settings.ambientSound);
+  const ambientVolume = useSettingsStore((state) => state.settings.ambientVolume);
   const speechRate = useSettingsStore((state) => state.settings.speechRate);
   const speechVolume = useSettingsStore((state) => state.settings.speechVolume);
   const speechAccent = useSettingsStore((state) => state.settings.speechAccent);
@@ -18,6 +21,10 @@ export function useServiceSync(): void {
     effectPlayer.setEnabled(soundEnabled);
     effectPlayer.setVolume(soundVolume);
   }, [soundEnabled, soundVolume]);
+
+  useEffect(() => {
+    ambientPlayer.sync(ambientSound, ambientVolume);
+  }, [ambientSound, ambientVolume]);
 
   useEffect(() => {
     void speechService.configure({ rate: speechRate, volume: speechVolume, accent: speechAccent });

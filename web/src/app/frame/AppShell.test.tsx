@@ -104,6 +104,21 @@ describe("AppShell seed banner", () => {
   });
 });
 
+describe("the sidebar foot", () => {
+  it("holds the sound toggle, the ambient button, the settings link, the stamp and the note", () => {
+    const { container } = openAt("#/");
+    const foot = container.querySelector(".sidebar__foot");
+    const parts = Array.from(foot?.children ?? [], (child) => child.textContent);
+    expect(parts).toEqual([
+      "音效开启",
+      "环境音",
+      "",
+      "OFFLINE · LOCAL DB",
+      "无需登录 · 无需联网 · 数据留在本机",
+    ]);
+  });
+});
+
 describe("the sidebar's sound toggle", () => {
   const toggle = () => screen.getByRole("button", { name: /^音效/ });
 

@@ -2,6 +2,7 @@
 
 import { HashRouter, Navigate, Route, Routes } from "react-router-dom";
 import { StudyPage } from "../../practice/study";
+import { SettingsPage } from "../../settings-page";
 import { AppShell } from "./AppShell";
 import { PagePlaceholder } from "./PagePlaceholder";
 
@@ -17,7 +18,7 @@ export function AppRoutes() {
         <Route path="card/:wordId" element={<PagePlaceholder />} />
         <Route path="words" element={<PagePlaceholder />} />
         <Route path="stats" element={<PagePlaceholder />} />
-        <Route path="settings" element={<PagePlaceholder />} />
+        <Route path="settings" element={<SettingsPage />} />
         <Route path="*" element={<Navigate to="/" replace />} />
       </Route>
     </Routes>

@@ -8,8 +8,10 @@ import { buildQuestion } from "../../practice/question";
 import { gradeReview } from "../../practice/scheduler";
 import { practiceStore, type PracticeSession } from "../../practice/session-store";
 import { StudyPage } from "../../practice/study";
+import { SettingsPage } from "../../settings-page";
 import { defaultSettings } from "../../settings/settings-model";
 import { settingsStore } from "../../settings/settings-store";
+import { gateway } from "../gateway";
 import { Button, EmptyState, LoadingState, Modal, ToastStack } from "../kit";
 import type { ButtonSize, ButtonVariant } from "../kit";
 import { uiStore } from "../ui-store";
@@ -173,6 +175,32 @@ describe("the style sheet", () => {
     settingsStore.setState({ settings: defaultSettings });
 
     for (const name of ["mode-option", "study-layout", "feedback--skipped", "summary-chip"]) {
+      expect(used).toContain(name);
+    }
+    expect(unstyled(used)).toEqual([]);
+  });
+
+  it("gives a look to every class the settings page and its dialogs put on the page", async () => {
+    const T = Date.UTC(2024, 4, 1, 8);
+    vi.spyOn(gateway, "listBackups").mockResolvedValue([
+      { fileName: "quillpad-backup-2024-05-01.sqlite3", createdAt: T, size: 4096 },
+    ]);
+    vi.spyOn(gateway, "getBackupDir").mockResolvedValue("/data/backups");
+    await act(async () => {
+      render(<SettingsPage />);
+    });
+    const used = classesOnPage();
+    fireEvent.click(screen.getByRole("button", { name: "恢复" }));
+    used.push(...classesOnPage());
+    fireEvent.click(screen.getByRole("button", { name: "取消" }));
+    fireEvent.change(screen.getByLabelText("选择 JSON 文件"), {
+      target: { files: [new File(["[]"], "words.json")] },
+    });
+    fireEvent.click(screen.getByRole("checkbox", { name: "创建新分组并放入" }));
+    used.push(...classesOnPage());
+    vi.restoreAllMocks();
+
+    for (const name of ["settings-panel--wide", "ambient-option", "backup-list", "toggle"]) {
       expect(used).toContain(name);
     }
     expect(unstyled(used)).toEqual([]);

@@ -1,0 +1,27 @@
+// How the settings page reports outcomes: a notice with the error's own message, or the
+// action's fallback text when the error carries none.
+
+import { uiStore, type ToastTone } from "../app/ui-store";
+import { settingsStore, type SettingsPatch } from "../settings/settings-store";
+
+export const settingsSaveFailed = "设置保存失败";
+
+export function failureText(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}
+
+export function notify(message: string, tone: ToastTone = "success"): void {
+  uiStore.getState().pushToast(message, tone);
+}
+
+export function notifyFailure(error: unknown, fallback: string): void {
+  notify(failureText(error, fallback), "error");
+}
+
+/** Saves a settings change; a failed write is reported (the store has already rolled back). */
+export function saveSettings(patch: SettingsPatch): Promise<void> {
+  return settingsStore
+    .getState()
+    .update(patch)
+    .catch((error: unknown) => notifyFailure(error, settingsSaveFailed));
+}
