@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "backup/backup_commands.h"
-#include "store/db_state.h"
 #include "contract/json_text.h"
+#include "store/db_state.h"
 
 namespace quillpad::handlers {
 
@@ -37,6 +37,8 @@ Answer get_backup_dir(CommandCall& call) {
   return text_answer(backup::path_text(backup::backup_dir(call.services.db().path)));
 }
 
-Answer get_database_path(CommandCall& call) { return text_answer(backup::path_text(call.services.db().path)); }
+Answer get_database_path(CommandCall& call) {
+  return text_answer(backup::path_text(call.services.db().path));
+}
 
 }  // namespace quillpad::handlers

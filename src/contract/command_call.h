@@ -37,7 +37,8 @@ struct Services {
  private:
   template <class T>
   static T* require(T* service, const char* what) {
-    if (service == nullptr) throw std::logic_error(std::string(what) + " used before the setup hook ran");
+    if (service == nullptr)
+      throw std::logic_error(std::string(what) + " used before the setup hook ran");
     return service;
   }
 };

@@ -1,9 +1,9 @@
 #include "review/review_handlers.h"
 
-#include "store/db_state.h"
-#include "store/word_args.h"
 #include "review/review_commands.h"
+#include "store/db_state.h"
 #include "store/records.h"
+#include "store/word_args.h"
 
 namespace quillpad::handlers {
 
@@ -19,8 +19,8 @@ Answer undo_review(CommandCall& call) {
   auto restored_word = read_word_arg(call.args, "restoredWord");
   auto skip_log = call.args.record<store::ReviewLog>("skipLog", store::deserialize_review_log);
   if (!call.args.ok()) return call.args.rejection();
-  return store::with_db(call, 
-      [&](auto& c) { return review::undo_review(c, log_id, restored_word, skip_log); });
+  return store::with_db(
+      call, [&](auto& c) { return review::undo_review(c, log_id, restored_word, skip_log); });
 }
 
 Answer list_review_logs(CommandCall& call) {

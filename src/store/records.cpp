@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "contract/json_scan.h"
-#include "contract/json_value.h"
 #include "contract/json_text.h"
+#include "contract/json_value.h"
 
 namespace quillpad::store {
 

@@ -1,9 +1,9 @@
 #include "store/store_handlers.h"
 
 #include "store/db_state.h"
-#include "store/word_args.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/word_args.h"
 #include "store/word_commands.h"
 
 namespace quillpad::handlers {
@@ -14,7 +14,8 @@ Answer set_switch(CommandCall& call, store::WordSwitch column) {
   auto ids = call.args.texts("ids");
   bool enabled = call.args.boolean("enabled");
   if (!call.args.ok()) return call.args.rejection();
-  return store::with_db(call, [&](auto& c) { return store::set_words_switch(c, ids, column, enabled); });
+  return store::with_db(call,
+                        [&](auto& c) { return store::set_words_switch(c, ids, column, enabled); });
 }
 
 }  // namespace
@@ -47,9 +48,7 @@ Answer delete_words(CommandCall& call) {
   return store::with_db(call, [&](auto& c) { return store::delete_words(c, ids); });
 }
 
-Answer set_words_enabled(CommandCall& call) {
-  return set_switch(call, store::WordSwitch::enabled);
-}
+Answer set_words_enabled(CommandCall& call) { return set_switch(call, store::WordSwitch::enabled); }
 Answer set_words_study_enabled(CommandCall& call) {
   return set_switch(call, store::WordSwitch::study_enabled);
 }
@@ -61,8 +60,8 @@ Answer set_study_selection(CommandCall& call) {
   auto enable_ids = call.args.texts("enableIds");
   auto disable_ids = call.args.texts("disableIds");
   if (!call.args.ok()) return call.args.rejection();
-  return store::with_db(call, 
-      [&](auto& c) { return store::set_study_selection(c, enable_ids, disable_ids); });
+  return store::with_db(
+      call, [&](auto& c) { return store::set_study_selection(c, enable_ids, disable_ids); });
 }
 
 Answer set_words_group(CommandCall& call) {
@@ -70,7 +69,8 @@ Answer set_words_group(CommandCall& call) {
   auto group_id = call.args.opt_text("groupId");
   auto now = call.args.integer("now");
   if (!call.args.ok()) return call.args.rejection();
-  return store::with_db(call, [&](auto& c) { return store::set_words_group(c, ids, group_id, now); });
+  return store::with_db(call,
+                        [&](auto& c) { return store::set_words_group(c, ids, group_id, now); });
 }
 
 Answer set_word_mark(CommandCall& call) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "contract/json_text.h"
 #include "platform/memory_advice.h"
 #include "store/database.h"
-#include "contract/json_text.h"
 #include "store/word_rows.h"
 
 namespace quillpad::store {

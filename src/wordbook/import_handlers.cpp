@@ -10,7 +10,8 @@ Answer import_words(CommandCall& call) {
   auto words = read_words_arg(call.args);
   auto replace_state = call.args.boolean("replaceState");
   if (!call.args.ok()) return call.args.rejection();
-  return store::with_db(call, [&](auto& c) { return wordbook::import_words(c, words, replace_state); });
+  return store::with_db(call,
+                        [&](auto& c) { return wordbook::import_words(c, words, replace_state); });
 }
 
 Answer seed_import(CommandCall& call) {

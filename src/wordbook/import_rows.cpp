@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "store/database.h"
 #include "contract/json_text.h"
+#include "store/database.h"
 #include "store/settings.h"
 #include "store/word_rows.h"
 

@@ -44,8 +44,8 @@ class DbCommandTest : public ::testing::Test {
   // One call through the dispatch.
   Answer call(std::string_view name, const Json& args) {
     Answer answer = Answer::error("<no answer>");
-    bool known =
-        dispatch_command(services_, host_, name, args.dump(), [&](Answer a) { answer = std::move(a); });
+    bool known = dispatch_command(services_, host_, name, args.dump(),
+                                  [&](Answer a) { answer = std::move(a); });
     EXPECT_TRUE(known) << name;
     return answer;
   }

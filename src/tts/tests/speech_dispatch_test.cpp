@@ -44,9 +44,10 @@ class SpeechDispatchTest : public ::testing::Test {
 
   // Dispatches one call; the answer lands in `answers` whenever it comes.
   void call(std::string_view name, std::string_view args) {
-    ASSERT_TRUE(dispatch_command(services, host, name, args, [this, name = std::string(name)](Answer answer) {
-      answers.push_back(name + (answer.ok ? " ok " : " err ") + answer.text);
-    }));
+    ASSERT_TRUE(dispatch_command(
+        services, host, name, args, [this, name = std::string(name)](Answer answer) {
+          answers.push_back(name + (answer.ok ? " ok " : " err ") + answer.text);
+        }));
   }
 
   std::optional<SpeechCommand> next_request() {
