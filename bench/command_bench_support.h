@@ -1,6 +1,6 @@
-// Shared pieces of the native benchmarks: a scratch database kept as the
-// process's DbState, calls through the real dispatch, a clock, and
-// realistic word records.
+// Shared pieces of the native benchmarks: a scratch database lent to the
+// calls as their database service, calls through the real dispatch, a
+// clock, and realistic word records.
 #pragma once
 
 #include <algorithm>
@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/command.h"
-#include "lib/shared.h"
+#include "contract/command.h"
+#include "lib/dispatch.h"
 #include "store/database.h"
+#include "store/db_state.h"
 #include "store/records.h"
 
 namespace quillpad::bench {
@@ -28,7 +29,8 @@ class InlineHost final : public Host {
 };
 
 // A fresh database file in its own folder under the system's temporary
-// folder, kept as DbState; removed again on destruction.
+// folder, lent to the calls as their database service; removed again on
+// destruction.
 class ScratchDb {
  public:
   ScratchDb() {
@@ -36,29 +38,31 @@ class ScratchDb {
     dir_ = std::filesystem::temp_directory_path() /
            ("quillpad-bench-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(dir_);
-    auto state = std::make_unique<DbState>();
-    state->path = (dir_ / store::kDatabaseFileName).string();
-    state->connection = store::open_database(state->path);
-    db_ = state.get();
-    keep_db_state(std::move(state));
+    db_ = std::make_unique<store::DbState>();
+    db_->path = (dir_ / store::kDatabaseFileName).string();
+    db_->connection = store::open_database(db_->path);
+    services_.database = db_.get();
   }
   ~ScratchDb() {
-    keep_db_state(nullptr);
+    db_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
   sqlite::Connection& connection() { return db_->connection; }
+  const Services& services() const { return services_; }
 
  private:
   std::filesystem::path dir_;
-  DbState* db_ = nullptr;
+  std::unique_ptr<store::DbState> db_;
+  Services services_;
 };
 
 // Runs one command through the dispatch; exits on a failure, which would
 // make every figure meaningless.
-inline std::string dispatch(Host& host, std::string_view name, std::string_view args) {
+inline std::string dispatch(const Services& services, Host& host, std::string_view name,
+                            std::string_view args) {
   Answer answer = Answer::error("<no answer>");
-  dispatch_command(host, name, args, [&](Answer a) { answer = std::move(a); });
+  dispatch_command(services, host, name, args, [&](Answer a) { answer = std::move(a); });
   if (!answer.ok) {
     std::fprintf(stderr, "%.*s failed: %s\n", static_cast<int>(name.size()), name.data(),
                  answer.text.c_str());

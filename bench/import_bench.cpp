@@ -129,7 +129,7 @@ void measure(int count, int runs) {
     {
       ScratchDb db;
       auto start = std::chrono::steady_clock::now();
-      std::string answer = dispatch(host, "import_words", args);
+      std::string answer = dispatch(db.services(), host, "import_words", args);
       command_ms.push_back(seconds_since(start) * 1e3);
       if (run == 0) std::printf("  answer: %s\n", answer.c_str());
     }

@@ -130,7 +130,7 @@ int run() {
       store::append_word(args, sample_word(i, kNow));
     }
     args += "],\"replaceState\":false}";
-    dispatch(host, "import_words", args);
+    dispatch(db.services(), host, "import_words", args);
   }
 
   std::vector<std::string> calls;
@@ -143,7 +143,7 @@ int run() {
     std::vector<double> raw_us;
     for (int i = first; i < first + kAnswers; ++i) {
       auto start = std::chrono::steady_clock::now();
-      dispatch(host, "submit_review", calls[static_cast<size_t>(i)]);
+      dispatch(db.services(), host, "submit_review", calls[static_cast<size_t>(i)]);
       command_us.push_back(seconds_since(start) * 1e6);
       start = std::chrono::steady_clock::now();
       raw.run(i);

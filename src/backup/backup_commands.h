@@ -9,7 +9,7 @@
 #include <string>
 
 #include "backup/backup_files.h"
-#include "lib/command.h"
+#include "contract/command.h"
 #include "store/sqlite.h"
 
 namespace quillpad::backup {

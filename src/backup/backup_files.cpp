@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "backup/backup_names.h"
-#include "store/json_text.h"
+#include "contract/json_text.h"
 
 namespace quillpad::backup {
 

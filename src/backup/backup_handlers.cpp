@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "backup/backup_commands.h"
-#include "lib/shared.h"
-#include "store/json_text.h"
+#include "contract/json_text.h"
+#include "store/db_state.h"
 
 namespace quillpad::handlers {
 
@@ -23,20 +23,22 @@ Answer create_backup(CommandCall& call) {
   auto now = call.args.integer("now");
   auto manual = call.args.boolean("manual");
   if (!call.args.ok()) return call.args.rejection();
-  const std::string& path = db_state().path;
-  return with_db([&](auto& c) {
+  const std::string& path = call.services.db().path;
+  return store::with_db(call, [&](auto& c) {
     return backup::make_backup(c, path, day_key, now, manual, backup::system_files(), std::cerr);
   });
 }
 
-Answer list_backups(CommandCall&) {
-  return backup::list_backups(db_state().path, backup::system_files());
+Answer list_backups(CommandCall& call) {
+  return backup::list_backups(call.services.db().path, backup::system_files());
 }
 
-Answer get_backup_dir(CommandCall&) {
-  return text_answer(backup::path_text(backup::backup_dir(db_state().path)));
+Answer get_backup_dir(CommandCall& call) {
+  return text_answer(backup::path_text(backup::backup_dir(call.services.db().path)));
 }
 
-Answer get_database_path(CommandCall&) { return text_answer(backup::path_text(db_state().path)); }
+Answer get_database_path(CommandCall& call) {
+  return text_answer(backup::path_text(call.services.db().path));
+}
 
 }  // namespace quillpad::handlers

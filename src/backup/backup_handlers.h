@@ -2,7 +2,7 @@
 // its whole body; the others read only the database's fixed path.
 #pragma once
 
-#include "lib/command_table.h"
+#include "contract/command_call.h"
 
 namespace quillpad::handlers {
 

@@ -14,13 +14,16 @@
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
-#include "lib/command.h"
+#include "contract/command.h"
+#include "contract/json_text.h"
+#include "lib/dispatch.h"
 #include "lib/setup.h"
 #include "platform/fatal.h"
-#include "store/json_text.h"
 
 namespace quillpad {
 namespace {
@@ -61,17 +64,87 @@ std::string error_line(std::string_view text) {
   return line;
 }
 
-std::string run_line(Host& host, const std::string& line) {
-  Json call = Json::parse(line, nullptr, /*allow_exceptions=*/false);
-  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+size_t skip_space(std::string_view text, size_t pos) {
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  return pos;
+}
+
+// From an opening quote to just past its closing quote.
+size_t skip_string(std::string_view text, size_t pos) {
+  for (++pos; pos < text.size() && text[pos] != '"'; ++pos) {
+    if (text[pos] == '\\') ++pos;
+  }
+  return pos + 1;
+}
+
+// Just past the value that starts at `pos`, in text already checked to be
+// JSON. Nesting is counted, not recursed into, so any depth is fine.
+size_t skip_value(std::string_view text, size_t pos) {
+  size_t depth = 0;
+  do {
+    pos = skip_space(text, pos);
+    char c = text[pos];
+    if (c == '"') {
+      pos = skip_string(text, pos);
+    } else if (c == '{' || c == '[') {
+      ++depth, ++pos;
+    } else if (c == '}' || c == ']') {
+      --depth, ++pos;
+    } else if (c == ',' || c == ':') {
+      ++pos;
+    } else {
+      while (pos < text.size() && !is_space(text[pos]) && text[pos] != ',' && text[pos] != ']' &&
+             text[pos] != '}') {
+        ++pos;
+      }
+    }
+  } while (depth > 0);
+  return pos;
+}
+
+// The members "cmd" and "args" of a call line as their raw text (the last
+// of a repeated key wins). Nothing when the line is not one JSON object.
+struct RawCall {
+  std::optional<std::string_view> cmd;
+  std::optional<std::string_view> args;
+};
+
+std::optional<RawCall> split_call(std::string_view line) {
+  if (!Json::accept(line)) return std::nullopt;
+  size_t pos = skip_space(line, 0);
+  if (line[pos] != '{') return std::nullopt;
+  RawCall call;
+  pos = skip_space(line, pos + 1);
+  while (line[pos] != '}') {
+    size_t key_end = skip_string(line, pos);
+    std::string key = Json::parse(line.substr(pos, key_end - pos)).get<std::string>();
+    size_t value_start = skip_space(line, skip_space(line, key_end) + 1);  // past the ':'
+    size_t value_end = skip_value(line, value_start);
+    std::string_view value = line.substr(value_start, value_end - value_start);
+    if (key == "cmd") call.cmd = value;
+    if (key == "args") call.args = value;
+    pos = skip_space(line, value_end);
+    if (line[pos] == ',') pos = skip_space(line, pos + 1);
+  }
+  return call;
+}
+
+// The call's argument text goes to the dispatch exactly as it came; the
+// argument reader there judges it.
+std::string run_line(const Services& services, Host& host, const std::string& line) {
+  std::optional<RawCall> call = split_call(line);
+  Json name_value = call && call->cmd ? Json::parse(*call->cmd) : Json();
+  if (!name_value.is_string()) {
     return error_line("quillpad-cmd: expected {\"cmd\": NAME, \"args\": {...}}");
   }
-  std::string name = call["cmd"].get<std::string>();
-  std::string args = call.contains("args") ? call["args"].dump() : "{}";
+  std::string name = name_value.get<std::string>();
+  std::string_view args = call->args.value_or("{}");
 
   std::promise<Answer> answer;
   std::future<Answer> pending = answer.get_future();
-  bool known = dispatch_command(host, name, args,
+  bool known = dispatch_command(services, host, name, args,
                                 [&answer](Answer result) { answer.set_value(std::move(result)); });
   if (!known) return error_line(command_not_found(name));
   Answer result = pending.get();
@@ -94,13 +167,13 @@ int run(int argc, char** argv) {
     return 2;
   }
   platform::install_terminate_handler();
-  run_setup_hook_in(data_dir);
+  const Services& services = run_setup_hook_in(data_dir);
 
   RunnerHost host;
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    write_line(run_line(host, line));
+    write_line(run_line(services, host, line));
   }
   return 0;
 }
@@ -111,6 +184,6 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   int code = quillpad::run(argc, argv);
   std::fflush(stdout);
-  // No static destructors: the shared objects live for the whole process.
+  // No static destructors: the services live for the whole process.
   std::_Exit(code);
 }

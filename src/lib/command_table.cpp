@@ -3,9 +3,9 @@
 #include <array>
 
 #include "backup/backup_handlers.h"
-#include "lib/speech_handlers.h"
-#include "lib/store_handlers.h"
 #include "review/review_handlers.h"
+#include "store/store_handlers.h"
+#include "tts/speech_handlers.h"
 #include "wordbook/import_handlers.h"
 
 namespace quillpad {
@@ -13,7 +13,8 @@ namespace quillpad {
 namespace {
 
 // One row per command, grouped by the module that answers it. A module that
-// lands adds its rows here (and its handlers beside store_handlers).
+// lands keeps its commands and their handlers in its own folder (as
+// store/store_handlers.h, review/review_handlers.h) and adds its rows here.
 constexpr CommandRow kCommands[] = {
     // Words and groups.
     {"list_words", Runs::sync, handlers::list_words},

@@ -6,17 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "lib/args.h"
-#include "lib/command.h"
+#include "contract/command_call.h"
 
 namespace quillpad {
-
-// What a handler receives: the call's arguments, unread, and the bridge.
-struct CommandCall {
-  std::string_view name;
-  Args& args;
-  Host& host;
-};
 
 // sync: runs inside the dispatch on the calling (main) thread.
 // async: runs as a task on the host's runtime, which answers when it ends.
@@ -25,13 +17,6 @@ struct CommandCall {
 //   from the blocking pool; the speech commands, whose requests must reach
 //   the speech worker in the order the calls arrive.
 enum class Runs { sync, async, started };
-
-// A handler reads its arguments (answering args.rejection() on the first
-// failure), takes the shared object it needs and runs the command's body.
-using CommandHandler = Answer (*)(CommandCall& call);
-// The handler of a started command: answers through `resolve`, exactly once,
-// now or later from another thread.
-using StartHandler = void (*)(CommandCall& call, Resolver resolve);
 
 struct CommandRow {
   std::string_view name;

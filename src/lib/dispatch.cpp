@@ -1,8 +1,10 @@
+#include "lib/dispatch.h"
+
 #include <exception>
 #include <string>
 
-#include "lib/args.h"
-#include "lib/command.h"
+#include "contract/args.h"
+#include "contract/command.h"
 #include "lib/command_table.h"
 #include "platform/fatal.h"
 
@@ -23,40 +25,38 @@ auto guarded(const CommandRow& row, Body&& body) noexcept {
   }
 }
 
-Answer run_guarded(const CommandRow& row, Host& host, std::string_view arguments) noexcept {
+Answer run_guarded(const CommandRow& row, const Services& services, Host& host,
+                   std::string_view arguments) noexcept {
   return guarded(row, [&] {
     Args args(row.name, arguments);
-    CommandCall call{row.name, args, host};
+    CommandCall call{row.name, args, host, services};
     return row.handler(call);
   });
 }
 
-void start_guarded(const CommandRow& row, Host& host, std::string_view arguments,
-                   Resolver resolve) noexcept {
+void start_guarded(const CommandRow& row, const Services& services, Host& host,
+                   std::string_view arguments, Resolver resolve) noexcept {
   guarded(row, [&] {
     Args args(row.name, arguments);
-    CommandCall call{row.name, args, host};
+    CommandCall call{row.name, args, host, services};
     row.start(call, std::move(resolve));
   });
 }
 
 }  // namespace
 
-std::string command_not_found(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
-}
-
-bool dispatch_command(Host& host, std::string_view name, std::string_view args_json,
-                      Resolver resolve) {
+bool dispatch_command(const Services& services, Host& host, std::string_view name,
+                      std::string_view args_json, Resolver resolve) {
   const CommandRow* row = find_command(name);
   if (row == nullptr) return false;
   if (row->runs == Runs::sync) {
-    resolve(run_guarded(*row, host, args_json));
+    resolve(run_guarded(*row, services, host, args_json));
   } else if (row->runs == Runs::started) {
-    start_guarded(*row, host, args_json, std::move(resolve));
+    start_guarded(*row, services, host, args_json, std::move(resolve));
   } else {
-    host.spawn([row, &host, arguments = std::string(args_json), resolve = std::move(resolve)] {
-      resolve(run_guarded(*row, host, arguments));
+    host.spawn([row, &services, &host, arguments = std::string(args_json),
+                resolve = std::move(resolve)] {
+      resolve(run_guarded(*row, services, host, arguments));
     });
   }
   return true;

@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "lib/panic_log.h"
-#include "lib/shared.h"
 #include "platform/app_dirs.h"
 #include "platform/fatal.h"
 #include "store/database.h"
@@ -20,13 +19,13 @@ void fail_setup(const std::string& error) {
 
 }  // namespace
 
-std::optional<std::string> setup_app() {
+std::optional<std::string> setup_app(AppServices& out) {
   auto dir = platform::app_data_dir();
   if (auto* error = std::get_if<std::string>(&dir)) return *error;
-  return setup_app_in(std::get<std::filesystem::path>(dir));
+  return setup_app_in(std::get<std::filesystem::path>(dir), out);
 }
 
-std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir) {
+std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir, AppServices& out) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec) return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
@@ -38,29 +37,36 @@ std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir) {
   install_panic_log(logs);
   platform::install_terminate_handler();
 
-  auto db = std::make_unique<DbState>();
+  auto db = std::make_unique<store::DbState>();
   db->path = (data_dir / store::kDatabaseFileName).string();
   try {
     db->connection = store::open_database(db->path);
   } catch (const sqlite::DbError& error) {
     return std::string(error.what());
   }
-  keep_db_state(std::move(db));
+  out.db = std::move(db);
+  out.services.database = out.db.get();
 
   // The worker thread is detached. A worker that cannot start still leaves
   // its handle here; the speech commands then say the service is not running.
-  keep_speech_handle(std::make_unique<SpeechHandle>(spawn_speech_worker()));
+  out.speech = std::make_unique<SpeechHandle>(spawn_speech_worker());
+  out.services.speech = out.speech.get();
 
-  keep_ai_cancel_set(std::make_unique<AiCancelSet>());
+  out.ai_cancel = std::make_unique<AiCancelSet>();
+  out.services.ai_cancel = out.ai_cancel.get();
   return std::nullopt;
 }
 
-void run_setup_hook() {
-  if (auto error = setup_app()) fail_setup(*error);
+const Services& run_setup_hook() {
+  auto* kept = new AppServices();  // kept for the process's life
+  if (auto error = setup_app(*kept)) fail_setup(*error);
+  return kept->services;
 }
 
-void run_setup_hook_in(const std::filesystem::path& data_dir) {
-  if (auto error = setup_app_in(data_dir)) fail_setup(*error);
+const Services& run_setup_hook_in(const std::filesystem::path& data_dir) {
+  auto* kept = new AppServices();  // kept for the process's life
+  if (auto error = setup_app_in(data_dir, *kept)) fail_setup(*error);
+  return kept->services;
 }
 
 }  // namespace quillpad

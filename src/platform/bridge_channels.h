@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "lib/command.h"
+#include "contract/command.h"
 
 namespace quillpad {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/command.h"
+#include "contract/command.h"
 #include "platform/bridge_channels.h"
 
 namespace quillpad {

@@ -69,25 +69,21 @@ void update_learning_state(sqlite::Connection& connection, const store::Word& wo
 
 Answer submit_review(sqlite::Connection& connection, const store::Word& word,
                      const store::ReviewLog& log) {
-  return store::guard_db([&] {
-    sqlite::Transaction transaction(connection);
+  return store::write_transaction(connection, [&] {
     update_learning_state(connection, word);
     insert_review_log_row(connection, log);
-    transaction.commit();
     return Answer::null();
   });
 }
 
 Answer undo_review(sqlite::Connection& connection, const std::string& log_id,
                    const store::Word& restored_word, const store::ReviewLog& skip_log) {
-  return store::guard_db([&] {
-    sqlite::Transaction transaction(connection);
+  return store::write_transaction(connection, [&] {
     sqlite::Statement remove = connection.prepare("DELETE FROM review_logs WHERE id = ?1");
     remove.bind_text(1, log_id);
     if (remove.run() == 0) throw sqlite::DbError::no_row();
     update_learning_state(connection, restored_word);
     insert_review_log_row(connection, skip_log);
-    transaction.commit();
     return Answer::null();
   });
 }
@@ -115,14 +111,12 @@ Answer list_review_logs(sqlite::Connection& connection, std::optional<int64_t> s
 }
 
 Answer reset_progress(sqlite::Connection& connection, int64_t now) {
-  return store::guard_db([&] {
-    sqlite::Transaction transaction(connection);
+  return store::write_transaction(connection, [&] {
     sqlite::Statement reset = connection.prepare(kResetProgress);
     reset.bind_int(1, now);
     reset.bind_text(2, store::word_state_to_json(store::WordState::fresh(now)));
     reset.run();
     connection.exec("DELETE FROM review_logs");
-    transaction.commit();
     return Answer::null();
   });
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/command.h"
+#include "contract/command.h"
 #include "store/records.h"
 #include "store/sqlite.h"
 

@@ -2,7 +2,7 @@
 // around the review command bodies.
 #pragma once
 
-#include "lib/command_table.h"
+#include "contract/command_call.h"
 
 namespace quillpad::handlers {
 

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <utility>
 
-#include "store/json_text.h"
+#include "contract/json_text.h"
 
 namespace quillpad {
 

@@ -12,16 +12,17 @@
 #include <optional>
 #include <variant>
 
-#include "lib/command.h"
+#include "contract/command.h"
+#include "lib/dispatch.h"
+#include "lib/setup.h"
+#include "platform/app_dirs.h"
 #include "platform/bridge_key.h"
+#include "platform/fatal.h"
 #include "platform/shell_pools.h"
 #include "platform/single_instance.h"
 #include "platform/webview_host.h"
 #include "shell/app_context.h"
 #include "shell/bridge_script.h"
-#include "lib/setup.h"
-#include "platform/app_dirs.h"
-#include "platform/fatal.h"
 
 namespace quillpad {
 
@@ -109,6 +110,9 @@ struct Shell {
   SingleInstance instance;
   bool automation = false;
   ShellHost host;
+  // Made by the setup hook on the loop's first turn, before any page call is
+  // served; kept for the process's life.
+  const Services* services = nullptr;
 };
 
 WebviewOptions window_options(Shell& shell) {
@@ -137,9 +141,9 @@ WebviewOptions window_options(Shell& shell) {
     if (asset->carries_policy) reply.headers.emplace_back("Content-Security-Policy", context->policy_header);
     return reply;
   };
-  Host* host = &shell.host;
-  o.on_call = [host](const std::string& command, std::string_view args_json, Resolver resolve) {
-    if (!dispatch_command(*host, command, args_json, resolve)) {
+  Shell* calls = &shell;
+  o.on_call = [calls](const std::string& command, std::string_view args_json, Resolver resolve) {
+    if (!dispatch_command(*calls->services, calls->host, command, args_json, resolve)) {
       resolve(Answer::error(command_not_found(command)));
     }
   };
@@ -151,7 +155,7 @@ gboolean first_turn(gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   g_main_window = new WebviewWindow(window_options(*shell));
   // Page calls wait in the main loop's queue until the hook has returned.
-  run_setup_hook();
+  shell->services = &run_setup_hook();
   shell->instance.listen([](HandOver hand_over) { focus_main_window(hand_over.args, hand_over.cwd); });
   return G_SOURCE_REMOVE;
 }

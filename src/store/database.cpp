@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "store/json_text.h"
+#include "contract/json_text.h"
 
 namespace quillpad::store {
 

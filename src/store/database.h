@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/command.h"
+#include "contract/command.h"
 #include "store/sqlite.h"
 
 namespace quillpad::store {
@@ -42,6 +42,21 @@ Answer guard_db(Body&& body) {
   } catch (const sqlite::DbError& error) {
     return Answer::error(map_db_error(error));
   }
+}
+
+// Runs a writing command body in one transaction. It begins IMMEDIATE: the
+// write lock is taken first, so SQLite's busy wait applies while another
+// process holds the file (a transaction that reads first and writes later
+// gets no wait). Commits when the body answers a result; an error answer or
+// a database error leaves nothing written, and the error becomes its message.
+template <class Body>
+Answer write_transaction(sqlite::Connection& connection, Body&& body) {
+  return guard_db([&] {
+    sqlite::Transaction transaction(connection);
+    Answer answer = body();
+    if (answer.ok) transaction.commit();
+    return answer;
+  });
 }
 
 }  // namespace quillpad::store

@@ -7,8 +7,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "store/json_scan.h"
-#include "store/json_text.h"
+#include "contract/json_scan.h"
+#include "contract/json_text.h"
+#include "contract/json_value.h"
 
 namespace quillpad::store {
 
@@ -121,133 +122,17 @@ bool is_nullable(const Field<R>& field) {
       field.member);
 }
 
-template <class T>
-constexpr std::string_view expected_name() {
-  if constexpr (std::is_same_v<T, std::string>) return "a string";
-  if constexpr (std::is_same_v<T, std::optional<std::string>>) return "a string or null";
-  if constexpr (std::is_same_v<T, int64_t>) return "an integer";
-  if constexpr (std::is_same_v<T, std::optional<int64_t>>) return "an integer or null";
-  if constexpr (std::is_same_v<T, double>) return "a number";
-  if constexpr (std::is_same_v<T, bool>) return "a boolean";
-  if constexpr (std::is_same_v<T, std::vector<std::string>>) return "a sequence of strings";
-  if constexpr (std::is_same_v<T, WordState>) return "a WordState record";
-}
-
 using Scalar = JsonScalar;
-
-std::string describe_scalar(const Scalar& v) {
-  std::string out;
-  switch (v.kind) {
-    case Scalar::Kind::null: return "null";
-    case Scalar::Kind::boolean: return v.b ? "boolean `true`" : "boolean `false`";
-    case Scalar::Kind::integer: out = "integer `"; json_text::append_int(out, v.i); break;
-    case Scalar::Kind::unsigned_integer: out = "integer `" + std::to_string(v.u); break;
-    case Scalar::Kind::real: out = "floating point `"; json_text::append_real(out, v.d); break;
-    case Scalar::Kind::string: out = "string "; json_text::append_string(out, *v.s); return out;
-    case Scalar::Kind::structure: return "a structure";
-  }
-  return out + "`";
-}
-
-template <class T>
-std::string type_error(const std::string& found) {
-  return "invalid type: " + found + ", expected " + std::string(expected_name<T>());
-}
-
-// The one place that decides which scalar a field of each type accepts.
-template <class T>
-std::optional<std::string> assign_scalar(const Scalar& v, T& target) {
-  using K = Scalar::Kind;
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (v.kind == K::string) {
-      target = std::move(*v.s);
-      return std::nullopt;
-    }
-  } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-    if (v.kind == K::null) {
-      target.reset();
-      return std::nullopt;
-    }
-    if (v.kind == K::string) {
-      target = std::move(*v.s);
-      return std::nullopt;
-    }
-  } else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, std::optional<int64_t>>) {
-    if constexpr (std::is_same_v<T, std::optional<int64_t>>) {
-      if (v.kind == K::null) {
-        target.reset();
-        return std::nullopt;
-      }
-    }
-    if (v.kind == K::integer) {
-      target = v.i;
-      return std::nullopt;
-    }
-    if (v.kind == K::unsigned_integer) {
-      if (v.u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-        return "invalid value: integer `" + std::to_string(v.u) + "`, expected i64";
-      }
-      target = static_cast<int64_t>(v.u);
-      return std::nullopt;
-    }
-  } else if constexpr (std::is_same_v<T, double>) {
-    if (v.kind == K::integer) target = static_cast<double>(v.i);
-    if (v.kind == K::unsigned_integer) target = static_cast<double>(v.u);
-    if (v.kind == K::real) target = v.d;
-    if (v.kind == K::integer || v.kind == K::unsigned_integer || v.kind == K::real) {
-      return std::nullopt;
-    }
-  } else if constexpr (std::is_same_v<T, bool>) {
-    if (v.kind == K::boolean) {
-      target = v.b;
-      return std::nullopt;
-    }
-  }
-  return type_error<T>(describe_scalar(v));
-}
 
 // ---------------------------------------------------------------------------
 // Reading from an argument value (a parsed JSON tree).
 
-Scalar scalar_of(const Json& value, std::string& text_buffer) {
-  Scalar v{Scalar::Kind::structure};
-  switch (value.type()) {
-    case Json::value_t::null: v.kind = Scalar::Kind::null; break;
-    case Json::value_t::boolean: v.kind = Scalar::Kind::boolean, v.b = value.get<bool>(); break;
-    case Json::value_t::number_integer:
-      v.kind = Scalar::Kind::integer, v.i = value.get<int64_t>();
-      break;
-    case Json::value_t::number_unsigned:
-      v.kind = Scalar::Kind::unsigned_integer, v.u = value.get<uint64_t>();
-      break;
-    case Json::value_t::number_float: v.kind = Scalar::Kind::real, v.d = value.get<double>(); break;
-    case Json::value_t::string:
-      text_buffer = value.get_ref<const std::string&>();
-      v.kind = Scalar::Kind::string, v.s = &text_buffer;
-      break;
-    default: break;
-  }
-  return v;
-}
-
 template <class T>
 std::optional<std::string> read_value(const Json& value, T& target) {
-  if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-    if (!value.is_array()) return type_error<T>(describe_json(value));
-    target.clear();
-    target.reserve(value.size());
-    for (const auto& element : value) {
-      if (!element.is_string()) return type_error<std::string>(describe_json(element));
-      target.push_back(element.get<std::string>());
-    }
-    return std::nullopt;
-  } else if constexpr (std::is_same_v<T, WordState>) {
+  if constexpr (std::is_same_v<T, WordState>) {
     return deserialize_word_state(value, target);
   } else {
-    std::string text;
-    Scalar v = scalar_of(value, text);
-    if (v.kind == Scalar::Kind::structure) return type_error<T>(describe_json(value));
-    return assign_scalar(v, target);
+    return read_json_value(value, target);
   }
 }
 
@@ -437,26 +322,6 @@ bool read_stored_state(std::string_view text, WordState& out) {
 }
 
 }  // namespace
-
-std::string describe_json(const Json& value) {
-  if (value.is_array()) return "sequence";
-  if (value.is_object()) return "map";
-  std::string text;
-  return describe_scalar(scalar_of(value, text));
-}
-
-#define QUILLPAD_READ_JSON_VALUE(T)                                           \
-  std::optional<std::string> read_json_value(const Json& value, T& out) { \
-    return read_value(value, out);                                        \
-  }
-QUILLPAD_READ_JSON_VALUE(std::string)
-QUILLPAD_READ_JSON_VALUE(std::optional<std::string>)
-QUILLPAD_READ_JSON_VALUE(int64_t)
-QUILLPAD_READ_JSON_VALUE(std::optional<int64_t>)
-QUILLPAD_READ_JSON_VALUE(double)
-QUILLPAD_READ_JSON_VALUE(bool)
-QUILLPAD_READ_JSON_VALUE(std::vector<std::string>)
-#undef QUILLPAD_READ_JSON_VALUE
 
 std::optional<std::string> deserialize_word(const Json& value, Word& out) {
   return read_record(value, out, kWordFields, "a Word record");

@@ -124,17 +124,4 @@ bool parse_string_list_column(std::string_view text, std::vector<std::string>& o
 // fresh state or a repaired value. `text` is nullopt for NULL.
 WordState parse_word_state_column(std::optional<std::string_view> text, int64_t fallback_time);
 
-// One argument value by the same type rules as the record fields: answers
-// the reason of a failure, or nothing.
-std::optional<std::string> read_json_value(const Json& value, std::string& out);
-std::optional<std::string> read_json_value(const Json& value, std::optional<std::string>& out);
-std::optional<std::string> read_json_value(const Json& value, int64_t& out);
-std::optional<std::string> read_json_value(const Json& value, std::optional<int64_t>& out);
-std::optional<std::string> read_json_value(const Json& value, double& out);
-std::optional<std::string> read_json_value(const Json& value, bool& out);
-std::optional<std::string> read_json_value(const Json& value, std::vector<std::string>& out);
-
-// Short description of a JSON value for rejection texts ("string \"a\"").
-std::string describe_json(const Json& value);
-
 }  // namespace quillpad::store

@@ -1,6 +1,6 @@
 #include "store/settings.h"
 
-#include "store/json_text.h"
+#include "contract/json_text.h"
 #include "store/database.h"
 #include "store/word_rows.h"
 
@@ -38,7 +38,7 @@ Answer get_settings(sqlite::Connection& connection) {
 
 Answer save_setting(sqlite::Connection& connection, const std::string& key,
                     const std::string& value, int64_t now) {
-  return guard_db([&] {
+  return write_transaction(connection, [&] {
     upsert_setting(connection, key, value, now);
     return Answer::null();
   });

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lib/command.h"
+#include "contract/command.h"
 #include "store/sqlite.h"
 
 namespace quillpad::store {

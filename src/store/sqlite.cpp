@@ -136,16 +136,19 @@ int64_t Statement::column_int(int column) const { return sqlite3_column_int64(st
 
 double Statement::column_real(int column) const { return sqlite3_column_double(stmt_, column); }
 
-Transaction::Transaction(Connection& connection) : connection_(connection) {
-  connection_.exec("BEGIN DEFERRED");
+Transaction::Transaction(Connection& connection)
+    : connection_(connection), nested_(sqlite3_get_autocommit(connection.raw()) == 0) {
+  connection_.exec(nested_ ? "SAVEPOINT nested_write" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
-  if (!done_) sqlite3_exec(connection_.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (done_) return;
+  const char* undo = nested_ ? "ROLLBACK TO nested_write; RELEASE nested_write" : "ROLLBACK";
+  sqlite3_exec(connection_.raw(), undo, nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-  connection_.exec("COMMIT");
+  connection_.exec(nested_ ? "RELEASE nested_write" : "COMMIT");
   done_ = true;
 }
 

@@ -135,8 +135,12 @@ class CachedStatement {
   Statement& statement_;
 };
 
-// BEGIN DEFERRED now; COMMIT on commit(); ROLLBACK when left without one
-// (an error unwinding through it).
+// BEGIN IMMEDIATE now (every transaction here writes: taking the write lock
+// at the start lets the busy wait apply); COMMIT on commit(); ROLLBACK when
+// left without one (an error unwinding through it). Inside a transaction
+// already open on the connection it is a savepoint instead, released on
+// commit() and rolled back to otherwise, so a nested body is still all or
+// none while the outer transaction decides what is kept.
 class Transaction {
  public:
   explicit Transaction(Connection& connection);
@@ -147,6 +151,7 @@ class Transaction {
 
  private:
   Connection& connection_;
+  bool nested_ = false;
   bool done_ = false;
 };
 

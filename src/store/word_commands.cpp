@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "contract/json_text.h"
 #include "platform/memory_advice.h"
 #include "store/database.h"
-#include "store/json_text.h"
 #include "store/word_rows.h"
 
 namespace quillpad::store {
@@ -93,21 +93,21 @@ Answer list_words(sqlite::Connection& connection) {
 }
 
 Answer insert_word(sqlite::Connection& connection, const Word& word) {
-  return guard_db([&] {
+  return write_transaction(connection, [&] {
     insert_word_row(connection, word);
     return Answer::null();
   });
 }
 
 Answer update_word(sqlite::Connection& connection, const Word& word) {
-  return guard_db([&] {
+  return write_transaction(connection, [&] {
     update_word_row(connection, word);
     return Answer::null();
   });
 }
 
 Answer delete_word(sqlite::Connection& connection, const std::string& id) {
-  return guard_db([&] {
+  return write_transaction(connection, [&] {
     sqlite::Statement statement = connection.prepare("DELETE FROM words WHERE id = ?1");
     statement.bind_text(1, id);
     statement.run();
@@ -117,8 +117,7 @@ Answer delete_word(sqlite::Connection& connection, const std::string& id) {
 
 Answer delete_words(sqlite::Connection& connection, const std::vector<std::string>& ids) {
   if (ids.empty()) return Answer::json("0");
-  return guard_db([&] {
-    sqlite::Transaction transaction(connection);
+  return write_transaction(connection, [&] {
     int64_t deleted = 0;
     for (size_t from = 0; from < ids.size(); from += kDeleteChunkSize) {
       size_t count = std::min(kDeleteChunkSize, ids.size() - from);
@@ -129,7 +128,6 @@ Answer delete_words(sqlite::Connection& connection, const std::vector<std::strin
       }
       deleted += statement.run();
     }
-    transaction.commit();
     std::string out;
     json_text::append_int(out, deleted);
     return Answer::json(std::move(out));
@@ -138,7 +136,7 @@ Answer delete_words(sqlite::Connection& connection, const std::vector<std::strin
 
 Answer set_words_switch(sqlite::Connection& connection, const std::vector<std::string>& ids,
                         WordSwitch column, bool enabled) {
-  return guard_db([&] {
+  return write_transaction(connection, [&] {
     update_words_bool_column(connection, ids, column, enabled);
     return Answer::null();
   });
@@ -147,11 +145,9 @@ Answer set_words_switch(sqlite::Connection& connection, const std::vector<std::s
 Answer set_study_selection(sqlite::Connection& connection,
                            const std::vector<std::string>& enable_ids,
                            const std::vector<std::string>& disable_ids) {
-  return guard_db([&] {
-    sqlite::Transaction transaction(connection);
+  return write_transaction(connection, [&] {
     update_words_bool_column(connection, enable_ids, WordSwitch::study_enabled, true);
     update_words_bool_column(connection, disable_ids, WordSwitch::study_enabled, false);
-    transaction.commit();
     return Answer::null();
   });
 }
@@ -159,7 +155,7 @@ Answer set_study_selection(sqlite::Connection& connection,
 Answer set_words_group(sqlite::Connection& connection, const std::vector<std::string>& ids,
                        const std::optional<std::string>& group_id, int64_t now) {
   if (ids.empty()) return Answer::null();
-  return guard_db([&] {
+  return write_transaction(connection, [&] {
     sqlite::Statement statement = connection.prepare(
         "UPDATE words SET group_id = ?, updated_at = ? WHERE id IN (" +
         sql_placeholders(ids.size()) + ")");
@@ -173,7 +169,7 @@ Answer set_words_group(sqlite::Connection& connection, const std::vector<std::st
 
 Answer set_word_mark(sqlite::Connection& connection, const std::string& id,
                      const std::string& mark, int64_t now) {
-  return guard_db([&] {
+  return write_transaction(connection, [&] {
     if (!update_word_mark(connection, id, mark, now)) return Answer::error(kUnknownMarkMessage);
     return Answer::null();
   });
@@ -199,7 +195,7 @@ Answer list_groups(sqlite::Connection& connection) {
 }
 
 Answer insert_group(sqlite::Connection& connection, const WordGroup& group) {
-  return guard_db([&] {
+  return write_transaction(connection, [&] {
     sqlite::Statement statement = connection.prepare(
         "INSERT INTO word_groups (id, name, enabled, created_at, updated_at)\n"
         "        VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -214,7 +210,7 @@ Answer insert_group(sqlite::Connection& connection, const WordGroup& group) {
 }
 
 Answer update_group(sqlite::Connection& connection, const WordGroup& group) {
-  return guard_db([&] {
+  return write_transaction(connection, [&] {
     sqlite::Statement statement = connection.prepare(
         "UPDATE word_groups SET name = ?2, enabled = ?3, updated_at = ?4 WHERE id = ?1");
     statement.bind_text(1, group.id);
@@ -227,8 +223,7 @@ Answer update_group(sqlite::Connection& connection, const WordGroup& group) {
 }
 
 Answer delete_group(sqlite::Connection& connection, const std::string& id) {
-  return guard_db([&] {
-    sqlite::Transaction transaction(connection);
+  return write_transaction(connection, [&] {
     sqlite::Statement ungroup =
         connection.prepare("UPDATE words SET group_id = NULL WHERE group_id = ?1");
     ungroup.bind_text(1, id);
@@ -237,7 +232,6 @@ Answer delete_group(sqlite::Connection& connection, const std::string& id) {
     remove.bind_text(1, id);
     // No group deleted: the transaction rolls back as the error unwinds.
     if (remove.run() == 0) throw sqlite::DbError::no_row();
-    transaction.commit();
     return Answer::null();
   });
 }

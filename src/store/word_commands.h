@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/command.h"
+#include "contract/command.h"
 #include "store/records.h"
 #include "store/sqlite.h"
 

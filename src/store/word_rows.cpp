@@ -1,6 +1,6 @@
 #include "store/word_rows.h"
 
-#include "store/json_text.h"
+#include "contract/json_text.h"
 
 namespace quillpad::store {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/command.h"
+#include "contract/command.h"
 #include "tts/speech_worker.h"
 
 namespace quillpad {

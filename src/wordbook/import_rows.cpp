@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "contract/json_text.h"
 #include "store/database.h"
-#include "store/json_text.h"
 #include "store/settings.h"
 #include "store/word_rows.h"
 
@@ -37,16 +37,14 @@ bool seed_flag_is_set(sqlite::Connection& connection) {
 // transaction.
 Answer import_seed(sqlite::Connection& connection, const std::vector<store::Word>& words,
                    int64_t now, bool unless_flag_set) {
-  return store::guard_db([&] {
-    sqlite::Transaction transaction(connection);
+  return store::write_transaction(connection, [&] {
     if (unless_flag_set && seed_flag_is_set(connection)) {
-      // Nothing written: the transaction rolls back as it goes.
+      // Nothing written.
       return Answer::json(
           import_result_json({0, 0, static_cast<int64_t>(words.size())}));
     }
     ImportResult result = import_rows(connection, words, /*replace_state=*/false);
     store::upsert_setting(connection, kSeedImportedKey, "true", now);
-    transaction.commit();
     return Answer::json(import_result_json(result));
   });
 }
@@ -102,10 +100,8 @@ ImportResult import_rows(sqlite::Connection& connection, const std::vector<store
 
 Answer import_words(sqlite::Connection& connection, const std::vector<store::Word>& words,
                     bool replace_state) {
-  return store::guard_db([&] {
-    sqlite::Transaction transaction(connection);
+  return store::write_transaction(connection, [&] {
     ImportResult result = import_rows(connection, words, replace_state);
-    transaction.commit();
     return Answer::json(import_result_json(result));
   });
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/command.h"
+#include "contract/command.h"
 #include "store/records.h"
 #include "store/sqlite.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "backup/backup_names.h"
-#include "review/tests/db_command_fixture.h"
+#include "lib/tests/db_command_fixture.h"
 #include "store/word_commands.h"
 
 namespace quillpad::backup {

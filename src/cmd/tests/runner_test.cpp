@@ -98,6 +98,30 @@ TEST_F(Runner, AnswersOneLinePerCall) {
   EXPECT_TRUE(fs::is_directory(data / "logs"));
 }
 
+// The argument text goes to the dispatch as it came: any depth, any
+// spacing, any key order, escapes untouched; the argument reader judges it.
+TEST_F(Runner, PassesTheArgumentTextThroughAsItCame) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  Outcome r = run({
+      R"({"cmd":"set_setting","args":)" + deep + "}",
+      R"({"cmd":"delete_word","args":{"id":)" + deep + "}}",
+      R"({ "args" : { "key" : "a\"b" , "value" : "\u00e9\n" , "now" : 1 } , "cmd" : "set_setting" })",
+      R"({"cmd":"get_settings","args":null})",
+      R"({"cmd":"get_settings"})",
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.lines.size(), 5u) << r.stderr_text;
+  EXPECT_EQ(r.lines[0],
+            R"({"err": "invalid args `key` for command `set_setting`: command set_setting expected )"
+            R"(a value for key key but the IPC call used a bytes payload"})");
+  EXPECT_EQ(r.lines[1],
+            R"({"err": "invalid args `id` for command `delete_word`: invalid type: sequence, )"
+            R"(expected a string"})");
+  EXPECT_EQ(r.lines[2], R"({"ok": null})");
+  EXPECT_EQ(r.lines[3], R"({"ok": {"a\"b":"é\n"}})");  // an argument text no command reads
+  EXPECT_EQ(r.lines[4], r.lines[3]);
+}
+
 TEST_F(Runner, DataKeepsAcrossStarts) {
   run({R"({"cmd":"set_setting","args":{"key":"theme","value":"paper","now":1}})"});
   Outcome r = run({R"({"cmd":"get_settings","args":{}})"});

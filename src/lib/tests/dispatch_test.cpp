@@ -3,9 +3,9 @@
 #include <fstream>
 #include <random>
 
-#include "lib/command.h"
+#include "contract/command.h"
+#include "lib/dispatch.h"
 #include "lib/setup.h"
-#include "lib/shared.h"
 
 namespace quillpad {
 namespace {
@@ -23,20 +23,25 @@ class Dispatch : public ::testing::Test {
     std::random_device random;
     dir = std::filesystem::temp_directory_path() /
           ("quillpad-dispatch-test-" + std::to_string(random()));
-    ASSERT_EQ(setup_app_in(dir), std::nullopt);
+    ASSERT_EQ(setup_app_in(dir, app), std::nullopt);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    app.db.reset();  // the connection closes before its folder goes
+    std::filesystem::remove_all(dir);
+  }
+  store::DbState& db_state() { return *app.db; }
 
   // Answers "ok <json>" / "err <text>", or "unknown" for a name no command has.
   std::string call(std::string_view name, std::string_view args) {
     std::string out = "unanswered";
-    bool known = dispatch_command(host, name, args, [&](Answer a) {
+    bool known = dispatch_command(app.services, host, name, args, [&](Answer a) {
       out = (a.ok ? "ok " : "err ") + a.text;
     });
     return known ? out : "unknown";
   }
 
   std::filesystem::path dir;
+  AppServices app;
   InlineHost host;
 };
 
@@ -88,15 +93,18 @@ TEST(Setup, ALogsFileDoesNotStopStartUpButAnUnopenableDatabaseDoes) {
              ("quillpad-setup-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "logs") << "not a folder";
-  EXPECT_EQ(setup_app_in(dir), std::nullopt);
+  AppServices app;
+  EXPECT_EQ(setup_app_in(dir, app), std::nullopt);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "quillpad.sqlite3"));
 
   auto blocked = dir / "blocked";
   std::filesystem::create_directories(blocked / "quillpad.sqlite3");
-  EXPECT_EQ(setup_app_in(blocked), "unable to open database file");
+  AppServices blocked_app;
+  EXPECT_EQ(setup_app_in(blocked, blocked_app), "unable to open database file");
 
   // A data folder under a file cannot be made.
-  auto error = setup_app_in(dir / "logs" / "sub");
+  AppServices unmade_app;
+  auto error = setup_app_in(dir / "logs" / "sub", unmade_app);
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("(os error 20)"), std::string::npos) << *error;
   std::filesystem::remove_all(dir);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "review/tests/db_command_fixture.h"
+#include "lib/tests/db_command_fixture.h"
 
 namespace quillpad::review {
 namespace {

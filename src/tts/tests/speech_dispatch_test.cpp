@@ -5,9 +5,10 @@
 #include <deque>
 #include <functional>
 
-#include "lib/command.h"
-#include "lib/shared.h"
+#include "contract/command.h"
+#include "lib/dispatch.h"
 #include "tts/speech_commands.h"
+#include "tts/speech_worker.h"
 
 namespace quillpad {
 namespace {
@@ -35,13 +36,18 @@ class HeldTasksHost final : public Host {
 
 class SpeechDispatchTest : public ::testing::Test {
  protected:
-  void SetUp() override { keep_speech_handle(std::make_unique<SpeechHandle>(queue.first)); }
+  void SetUp() override { use_speech(SpeechHandle(queue.first)); }
+  void use_speech(SpeechHandle handle) {
+    speech = std::move(handle);
+    services.speech = &speech;
+  }
 
   // Dispatches one call; the answer lands in `answers` whenever it comes.
   void call(std::string_view name, std::string_view args) {
-    ASSERT_TRUE(dispatch_command(host, name, args, [this, name = std::string(name)](Answer answer) {
-      answers.push_back(name + (answer.ok ? " ok " : " err ") + answer.text);
-    }));
+    ASSERT_TRUE(dispatch_command(
+        services, host, name, args, [this, name = std::string(name)](Answer answer) {
+          answers.push_back(name + (answer.ok ? " ok " : " err ") + answer.text);
+        }));
   }
 
   std::optional<SpeechCommand> next_request() {
@@ -51,6 +57,8 @@ class SpeechDispatchTest : public ::testing::Test {
   }
 
   std::pair<QueueSender<SpeechCommand>, QueueReceiver<SpeechCommand>> queue = make_queue<SpeechCommand>();
+  SpeechHandle speech;
+  Services services;
   HeldTasksHost host;
   std::vector<std::string> answers;
 };
@@ -121,7 +129,7 @@ TEST_F(SpeechDispatchTest, ListingWaitsOnTheBlockingPool) {
 }
 
 TEST_F(SpeechDispatchTest, EveryCommandSaysTheServiceIsNotRunningWhenTheWorkerIsGone) {
-  keep_speech_handle(std::make_unique<SpeechHandle>());
+  use_speech(SpeechHandle());
   call("tts_list_voices", "{}");
   call("tts_speak", R"({"text":"a","rate":1,"volume":1})");
   call("tts_stop", "{}");

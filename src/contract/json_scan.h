@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillpad::store {
+namespace quillpad {
 
 // One JSON scalar, whichever reader found it.
 struct JsonScalar {
@@ -67,4 +67,4 @@ class JsonScanner {
   size_t pos_ = 0;
 };
 
-}  // namespace quillpad::store
+}  // namespace quillpad

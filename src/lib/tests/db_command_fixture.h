@@ -1,6 +1,7 @@
-// A fixture for command tests: a fresh database in a temporary folder kept
-// as the process's DbState, and calls through the real dispatch (argument
-// text in, answer out). Shared by the review and import command tests.
+// A fixture for command tests: a fresh database in a temporary folder, lent
+// to every call as the database service, and calls through the real dispatch
+// (argument text in, answer out). Shared by the review, import and backup
+// command tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,9 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "lib/command.h"
-#include "lib/shared.h"
+#include "contract/command.h"
+#include "lib/dispatch.h"
 #include "store/database.h"
+#include "store/db_state.h"
 #include "store/records.h"
 #include "store/tests/test_support.h"
 
@@ -28,20 +30,22 @@ class InlineHost final : public Host {
 class DbCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto state = std::make_unique<DbState>();
-    state->path = dir_.file(store::kDatabaseFileName);
-    state->connection = store::open_database(state->path);
-    db_ = state.get();
-    keep_db_state(std::move(state));
+    db_ = std::make_unique<store::DbState>();
+    db_->path = dir_.file(store::kDatabaseFileName);
+    db_->connection = store::open_database(db_->path);
+    services_.database = db_.get();
   }
   // The connection closes before its folder goes.
-  void TearDown() override { keep_db_state(nullptr); }
+  void TearDown() override {
+    services_.database = nullptr;
+    db_.reset();
+  }
 
   // One call through the dispatch.
   Answer call(std::string_view name, const Json& args) {
     Answer answer = Answer::error("<no answer>");
-    bool known =
-        dispatch_command(host_, name, args.dump(), [&](Answer a) { answer = std::move(a); });
+    bool known = dispatch_command(services_, host_, name, args.dump(),
+                                  [&](Answer a) { answer = std::move(a); });
     EXPECT_TRUE(known) << name;
     return answer;
   }
@@ -59,6 +63,8 @@ class DbCommandTest : public ::testing::Test {
   }
 
   sqlite::Connection& db() { return db_->connection; }
+  store::DbState& db_state() { return *db_; }
+  const Services& services() const { return services_; }
   int64_t count(const std::string& table) {
     return store::testing::query_int(db(), "SELECT COUNT(*) FROM " + table);
   }
@@ -79,7 +85,8 @@ class DbCommandTest : public ::testing::Test {
 
  private:
   store::testing::TempDir dir_;
-  DbState* db_ = nullptr;
+  std::unique_ptr<store::DbState> db_;
+  Services services_;
   InlineHost host_;
 };
 

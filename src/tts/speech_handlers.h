@@ -2,7 +2,7 @@
 // each wait to the blocking pool.
 #pragma once
 
-#include "lib/command_table.h"
+#include "contract/command_call.h"
 
 namespace quillpad::handlers {
 

@@ -1,4 +1,4 @@
-#include "store/json_text.h"
+#include "contract/json_text.h"
 
 #include <charconv>
 #include <cmath>

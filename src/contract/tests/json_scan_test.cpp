@@ -1,8 +1,8 @@
-#include "store/json_scan.h"
+#include "contract/json_scan.h"
 
 #include <gtest/gtest.h>
 
-namespace quillpad::store {
+namespace quillpad {
 namespace {
 
 // The scalar read from `text` described as kind:value, or "defect".
@@ -54,4 +54,4 @@ TEST(JsonScanner, SkipsNestedValues) {
 }
 
 }  // namespace
-}  // namespace quillpad::store
+}  // namespace quillpad

@@ -1,5 +1,7 @@
 // The contract between the page bridge (the desktop shell, the headless
-// runner, tests) and the command handlers.
+// runner, tests) and the command handlers: the one answer of a call, the
+// channels and pools the bridge lends, and the error rule (a command answers
+// a result or one message; a name no command has is rejected by the bridge).
 #pragma once
 
 #include <functional>
@@ -50,13 +52,6 @@ class Host {
   // not a marker this bridge knows.
   virtual std::shared_ptr<Channel> channel_from(const Json& marker) = 0;
 };
-
-// Dispatches one page call: `args_json` is the call's argument object as JSON
-// text. Answers false, without calling `resolve`, when no command has that
-// name; the bridge then rejects the call with "Command <name> not found".
-// Synchronous commands have answered through `resolve` when this returns.
-bool dispatch_command(Host& host, std::string_view name, std::string_view args_json,
-                      Resolver resolve);
 
 // The bridge's rejection of a name no command has: "Command <name> not
 // found", the name exactly as sent.

@@ -1,16 +1,16 @@
-#include "lib/speech_handlers.h"
+#include "tts/speech_handlers.h"
 
 #include <memory>
 #include <utility>
 #include <variant>
 
-#include "lib/shared.h"
 #include "tts/speech_commands.h"
+#include "tts/speech_worker.h"
 
 namespace quillpad::handlers {
 
 void tts_list_voices(CommandCall& call, Resolver resolve) {
-  call.host.spawn_blocking([speech = speech_handle(), resolve = std::move(resolve)] {
+  call.host.spawn_blocking([speech = call.services.speech_handle(), resolve = std::move(resolve)] {
     resolve(quillpad::tts_list_voices(speech));
   });
 }
@@ -26,12 +26,12 @@ void tts_speak(CommandCall& call, Resolver resolve) {
   args.volume = call.args.f32("volume");
   if (!call.args.ok()) return resolve(call.args.rejection());
 
-  auto sent = send_speak(speech_handle(), std::move(args));
+  auto sent = send_speak(call.services.speech_handle(), std::move(args));
   if (auto* rejected = std::get_if<Answer>(&sent)) return resolve(std::move(*rejected));
   auto waiting = std::make_shared<SpeakCall>(std::get<SpeakCall>(std::move(sent)));
   call.host.spawn_blocking([waiting, resolve = std::move(resolve)] { resolve(waiting->wait()); });
 }
 
-Answer tts_stop(CommandCall&) { return quillpad::tts_stop(speech_handle()); }
+Answer tts_stop(CommandCall& call) { return quillpad::tts_stop(call.services.speech_handle()); }
 
 }  // namespace quillpad::handlers

@@ -1,10 +1,10 @@
-#include "store/json_scan.h"
+#include "contract/json_scan.h"
 
 #include <charconv>
 
-#include "store/json_text.h"
+#include "contract/json_text.h"
 
-namespace quillpad::store {
+namespace quillpad {
 
 bool JsonScanner::string(std::string& out) {
   if (!consume('"')) return false;
@@ -183,4 +183,4 @@ bool JsonScanner::number(JsonScalar& v) {
   return result.ec == std::errc();
 }
 
-}  // namespace quillpad::store
+}  // namespace quillpad

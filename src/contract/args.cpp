@@ -1,22 +1,8 @@
-#include "lib/args.h"
+#include "contract/args.h"
+
+#include "contract/json_value.h"
 
 namespace quillpad {
-
-namespace {
-
-std::optional<std::string> read_word_list(const Json& value, std::vector<store::Word>& out) {
-  if (!value.is_array()) {
-    return "invalid type: " + store::describe_json(value) + ", expected a sequence of Word records";
-  }
-  out.clear();
-  out.resize(value.size());
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (auto reason = store::deserialize_word(value[i], out[i])) return reason;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 Args::Args(std::string_view command, std::string_view arguments) : command_(command) {
   if (arguments.find_first_not_of(" \t\r\n") == std::string_view::npos) {
@@ -53,7 +39,7 @@ template <class T>
 T Args::read(std::string_view key, bool optional) {
   T out{};
   if (const Json* value = find(key, optional)) {
-    if (auto reason = store::read_json_value(*value, out)) reject(key, *reason);
+    if (auto reason = read_json_value(*value, out)) reject(key, *reason);
   }
   return out;
 }
@@ -77,17 +63,9 @@ std::shared_ptr<Channel> Args::channel(std::string_view key, Host& host) {
   if (value == nullptr) return nullptr;
   auto channel = host.channel_from(*value);
   if (!channel) {
-    reject(key, "invalid type: " + store::describe_json(*value) + ", expected a callback channel");
+    reject(key, "invalid type: " + describe_json(*value) + ", expected a callback channel");
   }
   return channel;
-}
-
-store::Word read_word_arg(Args& args, std::string_view key) {
-  return args.record<store::Word>(key, store::deserialize_word);
-}
-
-std::vector<store::Word> read_words_arg(Args& args) {
-  return args.record<std::vector<store::Word>>("words", read_word_list);
 }
 
 }  // namespace quillpad

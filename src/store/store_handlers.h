@@ -2,7 +2,7 @@
 // the database lock around the store's command bodies.
 #pragma once
 
-#include "lib/command_table.h"
+#include "contract/command_call.h"
 
 namespace quillpad::handlers {
 

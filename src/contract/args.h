@@ -14,8 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/command.h"
-#include "store/records.h"
+#include "contract/command.h"
 
 namespace quillpad {
 
@@ -61,12 +60,5 @@ class Args {
   bool is_object_;
   std::optional<std::string> rejection_;
 };
-
-// A Word argument by the record rules: "word" (insert_word, update_word,
-// submit_review) or "restoredWord" (undo_review).
-store::Word read_word_arg(Args& args, std::string_view key);
-// The argument "words" of the import commands: an array of Words, each read
-// by the record rules.
-std::vector<store::Word> read_words_arg(Args& args);
 
 }  // namespace quillpad

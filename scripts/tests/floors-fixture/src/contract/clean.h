@@ -1,0 +1,4 @@
+#include <vector>
+
+#include "contract/args.h"
+#include "beside.h"

@@ -1,0 +1,2 @@
+#include "lib/dispatch.h"
+#include "shell/run.h"

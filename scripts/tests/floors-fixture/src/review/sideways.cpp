@@ -1,0 +1,2 @@
+#include "store/database.h"
+#include "wordbook/import_rows.h"

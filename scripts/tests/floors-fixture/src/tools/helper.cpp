@@ -1,0 +1,1 @@
+#include "contract/command.h"
