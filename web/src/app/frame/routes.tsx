@@ -2,6 +2,7 @@
 
 import { HashRouter, Navigate, Route, Routes } from "react-router-dom";
 import { StudyPage } from "../../practice/study";
+import { WordsPage } from "../../wordbook/ledger";
 import { AppShell } from "./AppShell";
 import { PagePlaceholder } from "./PagePlaceholder";
 
@@ -15,7 +16,7 @@ export function AppRoutes() {
         <Route path="study" element={<StudyPage />} />
         <Route path="learn" element={<PagePlaceholder />} />
         <Route path="card/:wordId" element={<PagePlaceholder />} />
-        <Route path="words" element={<PagePlaceholder />} />
+        <Route path="words" element={<WordsPage />} />
         <Route path="stats" element={<PagePlaceholder />} />
         <Route path="settings" element={<PagePlaceholder />} />
         <Route path="*" element={<Navigate to="/" replace />} />
