@@ -10,8 +10,7 @@
 // answer line takes input (enabled, empty and focused), over 50 cards after two warm-up cards.
 // Every card reads the whole word book again through the bridge, so the same run also prints the
 // round trip of one `list_words` call made from the page, with the parse of its answer.
-import { randomUUID } from "node:crypto";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import {
@@ -25,6 +24,7 @@ import {
   type,
   waitForFrame,
 } from "../tests/desktop/program.mjs";
+import { examWords } from "./exam-book.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
@@ -43,131 +43,6 @@ if (!existsSync(program) || !existsSync(cmdBinary) || !existsSync(csvPath)) {
     "usage: node next-card-bench.mjs path/to/quillpad path/to/quillpad-cmd (and the ECDICT exam-word list)",
   );
   process.exit(2);
-}
-
-// --- The word book -----------------------------------------------------------------------------
-
-/** The fields of one CSV text: quoted fields may hold commas, doubled quotes and line breaks. */
-function parseCsv(text) {
-  const rows = [];
-  let row = [];
-  let field = "";
-  let quoted = false;
-  for (let i = 0; i < text.length; i += 1) {
-    const c = text[i];
-    if (quoted) {
-      if (c === '"' && text[i + 1] === '"') {
-        field += '"';
-        i += 1;
-      } else if (c === '"') quoted = false;
-      else field += c;
-    } else if (c === '"') quoted = true;
-    else if (c === ",") {
-      row.push(field);
-      field = "";
-    } else if (c === "\n" || c === "\r") {
-      if (c === "\r" && text[i + 1] === "\n") i += 1;
-      row.push(field);
-      rows.push(row);
-      row = [];
-      field = "";
-    } else field += c;
-  }
-  if (field !== "" || row.length > 0) rows.push([...row, field]);
-  return rows;
-}
-
-// The page's normalised form of a word (folded quotes and dashes, collapsed blanks, lower case):
-// the import merges by it, so the generated words must not collide with the seed words.
-const normalize = (text) =>
-  text
-    .normalize("NFKC")
-    .replace(/[\u2018\u2019\u02bc]/g, "'")
-    .replace(/[\u2010-\u2015\u2212]/g, "-")
-    .replace(/\s+/g, " ")
-    .trim()
-    .toLowerCase();
-
-function freshState(now) {
-  return {
-    weight: 3,
-    stabilityDays: 0.25,
-    intervalDays: 0,
-    easeFactor: 2.5,
-    repetitions: 0,
-    consecutiveCorrect: 0,
-    attemptCount: 0,
-    correctCount: 0,
-    wrongCount: 0,
-    hintCount: 0,
-    lastReviewedAt: null,
-    lastResult: null,
-    nextReviewAt: now,
-  };
-}
-
-/** `count` complete word records: the exam words that are not seed words, in list order. */
-function examWords(count, now) {
-  const seeds = new Set(JSON.parse(readFileSync(seedPath, "utf8")).map((w) => normalize(w.word)));
-  const [header, ...rows] = parseCsv(readFileSync(csvPath, "utf8"));
-  const column = (name) => header.indexOf(name);
-  const [cWord, cPhonetic, cTranslation, cTag] = ["word", "phonetic", "translation", "tag"].map(
-    column,
-  );
-  const taken = new Set(seeds);
-  const entries = [];
-  for (const row of rows) {
-    const word = (row[cWord] ?? "").trim();
-    const meanings = (row[cTranslation] ?? "")
-      .split(/\\r\\n|\\n|\n/)
-      .map((m) => m.trim())
-      .filter(Boolean);
-    const key = normalize(word);
-    if (!word || meanings.length === 0 || taken.has(key)) continue;
-    taken.add(key);
-    entries.push({
-      word,
-      meanings,
-      phonetic: row[cPhonetic] || null,
-      tags: (row[cTag] ?? "").split(" ").filter(Boolean),
-    });
-    if (entries.length === count) break;
-  }
-  // The list falls a few words short of the book size once the seeds are taken out: made-up
-  // words fill the rest.
-  for (let n = 1; entries.length < count; n += 1) {
-    const word = `quillpad bench ${n}`;
-    if (!taken.has(word))
-      entries.push({
-        word,
-        meanings: [`基准测试词 ${n}`],
-        phonetic: null,
-        tags: [],
-      });
-  }
-  const words = entries.map((entry) => ({
-    id: `w_${randomUUID()}`,
-    word: entry.word,
-    normalizedWord: normalize(entry.word),
-    meanings: entry.meanings,
-    acceptedAnswers: [],
-    phonetic: entry.phonetic,
-    exampleSentence: null,
-    notes: null,
-    category: "考试词汇",
-    tags: entry.tags,
-    difficulty: 3,
-    ...freshState(now),
-    createdAt: now,
-    updatedAt: now,
-    enabled: true,
-    studyEnabled: true,
-    groupId: null,
-    mark: "none",
-    dictationEnabled: true,
-    dictationState: freshState(now),
-  }));
-  return words;
 }
 
 // --- Figures -----------------------------------------------------------------------------------
@@ -219,7 +94,7 @@ async function main() {
   const folders = freshFolders("quillpad-next-card-");
   try {
     const now = Date.now();
-    const extra = examWords(bookSize - seedCount, now);
+    const extra = examWords(bookSize - seedCount, now, { csvPath, seedPath });
     const [imported] = runCommands(cmdBinary, folders.appDir, [
       ["import_words", { words: extra, replaceState: false }],
     ]);

@@ -14,8 +14,11 @@ import { wordBookStore, useWordBookStore } from "../model/wordbook-store";
 import { practiceStore } from "../practice/session-store";
 import type { FileImportResult } from "../wordbook/file-import";
 import { importSummary } from "../wordbook/import-batch";
-import { ImportOptionsDialog } from "../wordbook/ImportOptionsDialog";
-import { ImportReport } from "../wordbook/ImportReport";
+import {
+  ImportOptionsDialog,
+  ImportReport,
+  settingsReportSubtitle,
+} from "../wordbook/import-dialogs";
 import { archiveStore, pageReloader, reloadAfterRestoreMs, useArchiveStore } from "./archive-store";
 import { backupFacts, ResetDialog, RestoreDialog } from "./BackupDialogs";
 import { notify, notifyFailure } from "./notify";
@@ -291,7 +294,7 @@ export function ArchivePanel() {
       {importResult ? (
         <ImportReport
           result={importResult}
-          subtitle="采用逐条校验，异常记录不会打断其余词条的导入。"
+          subtitle={settingsReportSubtitle}
           onClose={() => setImportResult(null)}
         />
       ) : null}

@@ -3,6 +3,7 @@
 import { HashRouter, Navigate, Route, Routes } from "react-router-dom";
 import { StudyPage } from "../../practice/study";
 import { SettingsPage } from "../../settings-page";
+import { WordsPage } from "../../wordbook/ledger";
 import { AppShell } from "./AppShell";
 import { PagePlaceholder } from "./PagePlaceholder";
 
@@ -16,7 +17,7 @@ export function AppRoutes() {
         <Route path="study" element={<StudyPage />} />
         <Route path="learn" element={<PagePlaceholder />} />
         <Route path="card/:wordId" element={<PagePlaceholder />} />
-        <Route path="words" element={<PagePlaceholder />} />
+        <Route path="words" element={<WordsPage />} />
         <Route path="stats" element={<PagePlaceholder />} />
         <Route path="settings" element={<SettingsPage />} />
         <Route path="*" element={<Navigate to="/" replace />} />

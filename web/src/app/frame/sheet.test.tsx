@@ -15,6 +15,7 @@ import { gateway } from "../gateway";
 import { Button, EmptyState, LoadingState, Modal, ToastStack } from "../kit";
 import type { ButtonSize, ButtonVariant } from "../kit";
 import { uiStore } from "../ui-store";
+import { WordsPage } from "../../wordbook/ledger";
 
 // The sheet is checked against the kit and the pages, so this test stands on the top floor.
 const sheetDir = join(__dirname, "../styles");
@@ -201,6 +202,74 @@ describe("the style sheet", () => {
     vi.restoreAllMocks();
 
     for (const name of ["settings-panel--wide", "ambient-option", "backup-list", "toggle"]) {
+      expect(used).toContain(name);
+    }
+    expect(unstyled(used)).toEqual([]);
+  });
+
+  it("gives a look to every class the word book page and its dialogs put on the page", async () => {
+    const T = Date.UTC(2024, 4, 1, 8);
+    await gateway.insertGroup({
+      id: "g_s",
+      name: "阅读",
+      enabled: false,
+      createdAt: T,
+      updatedAt: T,
+    });
+    await gateway.insertGroup({
+      id: "g_t",
+      name: "写作",
+      enabled: true,
+      createdAt: T,
+      updatedAt: T,
+    });
+    for (const [id, mark, groupId] of [
+      ["w_a", "starred", "g_s"],
+      ["w_b", "later", "g_t"],
+      ["w_c", "mastered", null],
+    ] as const) {
+      const built = buildNewWord(
+        { word: id, meanings: ["一", "二", "三"], phonetic: "/x/", tags: ["t"], groupId },
+        T,
+        id,
+      );
+      await gateway.insertWord({ ...built, mark, enabled: id !== "w_c" });
+    }
+    await act(async () => {
+      render(
+        <MemoryRouter
+          initialEntries={["/words"]}
+          future={{ v7_startTransition: true, v7_relativeSplatPath: true }}
+        >
+          <WordsPage />
+        </MemoryRouter>,
+      );
+    });
+    const used = classesOnPage();
+    const open = async (name: string | RegExp) => {
+      await act(async () => fireEvent.click(screen.getByRole("button", { name })));
+      used.push(...classesOnPage());
+    };
+    const close = () => act(() => fireEvent.keyDown(document, { key: "Escape" }));
+    await open(/^只看勾选/);
+    for (const name of ["筛选", "导入导出", "新增单词"]) await open(name);
+    close();
+    await open("管理分组 写作 的单词");
+    close();
+    await open("查看导入格式说明");
+    close();
+    await open("删除分组 阅读");
+    close();
+    await act(async () => {
+      fireEvent.change(screen.getByLabelText("选择要导入的 JSON 文件"), {
+        target: { files: [new File(["[1]"], "w.json")] },
+      });
+    });
+    used.push(...classesOnPage());
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "开始导入" })));
+    used.push(...classesOnPage());
+
+    for (const name of ["word-table", "group-chip", "group-word", "import-issues", "code-block"]) {
       expect(used).toContain(name);
     }
     expect(unstyled(used)).toEqual([]);

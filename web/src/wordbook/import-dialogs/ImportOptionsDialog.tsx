@@ -1,21 +1,14 @@
-// The dialog between choosing an import file and importing it: whether the new words go into
-// a new group, and under which name. The import itself is the caller's `onImport`.
+// Shown once a word-list file is chosen: whether the new words go into a new group, then the
+// import itself. A failure stays in the dialog for another try.
 
 import { useState, type FormEvent } from "react";
-import { Button, Icon, Modal, Toggle } from "../app/kit";
-
-export const importGroupNameLimit = 30;
-
-/** The file's name without a final ".json" (any case), trimmed, or "导入词表"; at most 30 characters. */
-export function defaultImportGroupName(fileName: string): string {
-  const base = fileName.replace(/\.json$/i, "").trim();
-  return (base === "" ? "导入词表" : base).slice(0, importGroupNameLimit);
-}
+import { Button, Icon, Modal, Toggle } from "../../app/kit";
+import { defaultImportGroupName, importGroupNameMax } from "./import-report";
 
 export interface ImportOptionsDialogProps {
   file: { name: string };
   onClose: () => void;
-  /** Runs the import with the new group's name or null; a rejection is shown in the dialog. */
+  /** Runs the import with the new group's name, or null for none; throws when it fails. */
   onImport: (groupName: string | null) => Promise<void>;
 }
 
@@ -29,8 +22,8 @@ export function ImportOptionsDialog({ file, onClose, onImport }: ImportOptionsDi
     if (!busy) onClose();
   };
 
-  const submit = async (event?: FormEvent) => {
-    event?.preventDefault();
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
     if (busy) return;
     const name = groupName.trim();
     if (createGroup && name === "") {
@@ -42,8 +35,7 @@ export function ImportOptionsDialog({ file, onClose, onImport }: ImportOptionsDi
     try {
       await onImport(createGroup ? name : null);
     } catch (failure) {
-      setError(failure instanceof Error && failure.message ? failure.message : "导入失败");
-    } finally {
+      setError(failure instanceof Error && failure.message !== "" ? failure.message : "导入失败");
       setBusy(false);
     }
   };
@@ -54,45 +46,34 @@ export function ImportOptionsDialog({ file, onClose, onImport }: ImportOptionsDi
       title="导入设置"
       subtitle="文件已选好，导入前确认是否把这批词放进一个新分组。"
       onClose={close}
-      footer={
-        <>
-          <Button onClick={close} disabled={busy}>
-            取消
-          </Button>
-          <Button variant="primary" icon="upload" onClick={() => void submit()} disabled={busy}>
-            {busy ? "正在导入…" : "开始导入"}
-          </Button>
-        </>
-      }
     >
-      <form className="import-options" onSubmit={(event) => void submit(event)}>
+      <form className="import-options" onSubmit={submit}>
         <p className="import-options__file">
           <Icon name="upload" size={16} />
           <span>{file.name}</span>
         </p>
         <Toggle
           checked={createGroup}
+          disabled={busy}
+          label="创建新分组并放入"
+          ariaLabel="创建新分组并放入"
+          description="本次导入新增的词条会归入该分组；已有词条保留原分组，学习进度不受影响。"
           onChange={(checked) => {
             setCreateGroup(checked);
             setError(null);
           }}
-          label="创建新分组并放入"
-          ariaLabel="创建新分组并放入"
-          description="本次导入新增的词条会归入该分组；已有词条保留原分组，学习进度不受影响。"
-          disabled={busy}
         />
         {createGroup ? (
           <label className="field">
             <span className="field__label">分组名称</span>
             <input
               className="input"
-              value={groupName}
-              maxLength={importGroupNameLimit}
+              autoFocus
+              maxLength={importGroupNameMax}
               placeholder="例如：导入词表"
               aria-label="导入分组名称"
+              value={groupName}
               disabled={busy}
-              data-autofocus
-              autoFocus
               onChange={(event) => setGroupName(event.target.value)}
             />
           </label>
@@ -105,6 +86,14 @@ export function ImportOptionsDialog({ file, onClose, onImport }: ImportOptionsDi
             {error}
           </p>
         ) : null}
+        <div className="form-actions">
+          <Button variant="ghost" onClick={close} disabled={busy}>
+            取消
+          </Button>
+          <Button variant="primary" type="submit" icon="upload" disabled={busy}>
+            {busy ? "正在导入…" : "开始导入"}
+          </Button>
+        </div>
       </form>
     </Modal>
   );

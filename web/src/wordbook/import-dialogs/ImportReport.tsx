@@ -1,17 +1,24 @@
-// The outcome of a file import: the four counts, the new group, and the rejected records.
+// The outcome of a file import: the four counts, the group the new words went into, and the
+// first 30 records that were turned away.
 
-import { Button, Modal } from "../app/kit";
-import type { FileImportResult } from "./file-import";
+import { Button, Modal } from "../../app/kit";
+import type { FileImportResult } from "../file-import";
+import { issuePosition, reportedIssues } from "./import-report";
 
-export const shownImportIssues = 30;
+export const wordBookReportSubtitle = "有效词条已写入数据库，异常记录不会影响其余条目。";
+export const settingsReportSubtitle = "采用逐条校验，异常记录不会打断其余词条的导入。";
 
 export interface ImportReportProps {
   result: FileImportResult;
-  subtitle: string;
+  subtitle?: string;
   onClose: () => void;
 }
 
-export function ImportReport({ result, subtitle, onClose }: ImportReportProps) {
+export function ImportReport({
+  result,
+  subtitle = wordBookReportSubtitle,
+  onClose,
+}: ImportReportProps) {
   const figures = [
     ["新增", result.inserted],
     ["更新", result.updated],
@@ -32,10 +39,10 @@ export function ImportReport({ result, subtitle, onClose }: ImportReportProps) {
     >
       <div className="import-report">
         <dl className="import-report__summary">
-          {figures.map(([label, count]) => (
+          {figures.map(([label, value]) => (
             <div key={label}>
               <dt>{label}</dt>
-              <dd>{count}</dd>
+              <dd>{value}</dd>
             </div>
           ))}
         </dl>
@@ -48,11 +55,11 @@ export function ImportReport({ result, subtitle, onClose }: ImportReportProps) {
           <p className="import-report__ok">全部记录均已通过校验。</p>
         ) : (
           <ol className="import-issues">
-            {result.issues.slice(0, shownImportIssues).map((issue, position) => (
+            {reportedIssues(result.issues).map((issue, position) => (
               <li key={position}>
-                <span>#{issue.index + 1}</span>
+                <span>{issuePosition(issue)}</span>
                 <div>
-                  <strong>{issue.word || "（无单词）"}</strong>
+                  <strong>{issue.word === "" ? "（无单词）" : issue.word}</strong>
                   <p>{issue.message}</p>
                 </div>
               </li>

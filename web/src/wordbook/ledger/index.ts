@@ -1,0 +1,2 @@
+export { WordsPage } from "./WordsPage";
+export { WordTable, type WordTableProps } from "./WordTable";
