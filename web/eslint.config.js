@@ -94,6 +94,11 @@ export default tseslint.config(
     },
   },
   {
+    // The service worker runs in its own scope; the build fills in its list of build files.
+    files: ["sw/sw.js"],
+    languageOptions: { globals: { ...globals.serviceworker, __BUILD_FILES__: "readonly" } },
+  },
+  {
     files: ["e2e/**/*.{js,mjs}", "scripts/**/*.{js,mjs}", "*.config.{js,ts}"],
     languageOptions: { globals: { ...globals.node } },
   },

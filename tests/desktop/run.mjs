@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { Driver, sleep } from "./webdriver.mjs";
+import { readPngArgb, windowIcons, windowsNamed } from "./x11.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const binary = path.resolve(process.argv[2] ?? "");
@@ -67,6 +68,18 @@ check("the window: title, inner size, centred, minimum size", async (s) => {
   await s.waitFor("return innerWidth === 960 && innerHeight === 640");
   await s.call("POST", "/window/rect", { width: 1240, height: 860 });
   await s.waitFor("return innerWidth === 1240 && innerHeight === 860");
+});
+
+check("the window shows the embedded icon in its icon list", async () => {
+  const expected = readPngArgb(path.join(dist, "icons", "icon-192.png"));
+  const [id, ...others] = windowsNamed("Quillpad · 笔耕墨语");
+  assert.ok(id && others.length === 0, "not exactly one window with the title");
+  const icons = windowIcons(id);
+  const icon = icons.find((i) => i.width === expected.width && i.height === expected.height);
+  assert.ok(icon, `no ${expected.width}-pixel icon: ${JSON.stringify(icons.map((i) => [i.width, i.height]))}`);
+  // The corners are transparent and the drawing opaque, so a mix-up of channels shows here too.
+  assert.ok(icon.argb.some((p) => p >>> 24 === 0) && icon.argb.some((p) => p >>> 24 === 0xff));
+  assert.deepEqual(icon.argb, expected.argb);
 });
 
 check("the page boots under the policy: the bundle runs and the style sheet applies", async (s) => {

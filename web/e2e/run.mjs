@@ -2,14 +2,13 @@
 // port, opens it in Debian's chromium through playwright-core and runs every e2e/tests/*.e2e.mjs
 // file. Exits non-zero when a test fails or none ran.
 
-import { createReadStream } from "node:fs";
-import { mkdtemp, readdir, rm, stat } from "node:fs/promises";
-import { createServer } from "node:http";
+import { mkdtemp, readdir, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import { build } from "vite";
+import { isFile, serverUrl, startStaticServer, stopServer } from "../scripts/static-server.mjs";
 import { probePath, registeredTests } from "./harness.mjs";
 
 const e2eDir = path.dirname(fileURLToPath(import.meta.url));
@@ -26,43 +25,6 @@ const chromiumArgs = [
   "--disable-sync",
 ];
 
-const contentTypes = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".mjs": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".json": "application/json; charset=utf-8",
-  ".webmanifest": "application/manifest+json",
-  ".svg": "image/svg+xml",
-  ".png": "image/png",
-  ".ico": "image/x-icon",
-  ".mp3": "audio/mpeg",
-  ".ogg": "audio/ogg",
-  ".wav": "audio/wav",
-  ".txt": "text/plain; charset=utf-8",
-};
-
-async function isFile(file) {
-  try {
-    return (await stat(file)).isFile();
-  } catch {
-    return false;
-  }
-}
-
-/** The file a request names under `root`, or null when it names none (or leaves the root). */
-async function fileUnder(root, urlPath) {
-  let relative;
-  try {
-    relative = decodeURIComponent(urlPath);
-  } catch {
-    return null;
-  }
-  const file = path.resolve(root, `.${path.posix.normalize(relative)}`);
-  if (file !== root && !file.startsWith(root + path.sep)) return null;
-  return (await isFile(file)) ? file : null;
-}
-
 async function buildProbe(outDir) {
   await build({
     configFile: false,
@@ -78,22 +40,11 @@ async function buildProbe(outDir) {
   });
 }
 
-/** Serves the built page; unknown paths get the page itself, as the desktop's asset table does. */
+/** Serves the built page, with the probe module beside it. */
 function startServer(probeDir) {
-  const probePrefix = path.posix.dirname(probePath) + "/";
-  const server = createServer(async (request, response) => {
-    const urlPath = new URL(request.url ?? "/", "http://localhost").pathname;
-    const [root, sub] = urlPath.startsWith(probePrefix)
-      ? [probeDir, urlPath.slice(probePrefix.length - 1)]
-      : [distDir, urlPath];
-    const file = (await fileUnder(root, sub)) ?? path.join(distDir, "index.html");
-    const type = contentTypes[path.extname(file)] ?? "application/octet-stream";
-    response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store" });
-    createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => resolve(server));
+  return startStaticServer({
+    root: distDir,
+    mounts: { [path.posix.dirname(probePath) + "/"]: probeDir },
   });
 }
 
@@ -139,7 +90,7 @@ async function main() {
   try {
     await buildProbe(probeDir);
     server = await startServer(probeDir);
-    const baseUrl = `http://127.0.0.1:${server.address().port}/`;
+    const baseUrl = serverUrl(server);
     // Each launch runs on a fresh temporary profile that playwright removes on close.
     browser = await chromium.launch({
       executablePath: "/usr/bin/chromium",
@@ -152,7 +103,7 @@ async function main() {
     }
   } finally {
     await browser?.close();
-    await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
+    if (server) await stopServer(server);
     await rm(probeDir, { recursive: true, force: true });
   }
   console.log(`${passed} passed, ${failed} failed`);

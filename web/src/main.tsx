@@ -2,10 +2,13 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./app/styles/index.css";
 import { BootGate } from "./app/boot/BootGate";
+import { registerServiceWorker } from "./app/boot/service-worker";
 import { installErrorHooks } from "./app/diagnostics/diagnostics-log";
 import { RenderErrorBoundary } from "./app/frame/RenderErrorBoundary";
+import { isDesktop } from "./app/gateway";
 
 installErrorHooks();
+registerServiceWorker(isDesktop);
 
 const root = document.getElementById("root");
 if (!root) throw new Error("缺少 #root 挂载节点");

@@ -1,10 +1,15 @@
 #include "shell/asset_table.h"
 
 #include <brotli/encode.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
+
+#include "shell/app_context.h"
 
 namespace quillpad {
 namespace {
@@ -138,6 +143,72 @@ TEST(EmbeddedAssets, TheBuiltTableIsSortedAndHoldsThePage) {
     EXPECT_TRUE(decompress_asset(asset).has_value()) << asset.path;
   }
 }
+
+
+// The policy's form of a script hash: "'sha256-" + base64 of the SHA-256 digest + "'".
+std::string script_hash(const std::string& data) {
+  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(sum, reinterpret_cast<const guchar*>(data.data()), static_cast<gssize>(data.size()));
+  guint8 digest[32];
+  gsize len = sizeof digest;
+  g_checksum_get_digest(sum, digest, &len);
+  g_checksum_free(sum);
+  gchar* b64 = g_base64_encode(digest, len);
+  std::string hash = "'sha256-" + std::string(b64) + "'";
+  g_free(b64);
+  return hash;
+}
+
+#if QUILLPAD_PAGE_BUILT
+TEST(EmbeddedAssets, TheBuiltTableHoldsEveryFileOfThePageAndBothScriptHashes) {
+  const AssetTable& table = embedded_assets();
+  std::vector<std::string> paths;
+  std::string bundle, sheet;
+  for (const EmbeddedAsset& asset : table.assets) {
+    std::string path(asset.path);
+    // The bundle's and the sheet's names carry the build's content hash.
+    if (std::regex_match(path, std::regex("/assets/index-[A-Za-z0-9_-]{8}\\.js"))) {
+      bundle = path;
+      path = "/assets/index-*.js";
+    } else if (std::regex_match(path, std::regex("/assets/index-[A-Za-z0-9_-]{8}\\.css"))) {
+      sheet = path;
+      path = "/assets/index-*.css";
+    }
+    paths.push_back(path);
+  }
+  std::vector<std::string> expected = {
+      "/index.html", "/assets/index-*.js", "/assets/index-*.css", "/sw.js", "/manifest.webmanifest",
+      "/icons/icon-192.png", "/icons/icon-512.png", "/icons/apple-touch-icon.png",
+      "/audio/key-01.wav", "/audio/key-02.wav", "/audio/key-03.wav", "/audio/backspace.wav",
+      "/audio/submit.wav", "/audio/correct.wav", "/audio/wrong.wav", "/audio/page-turn.wav",
+      "/audio/page-turn-back.wav", "/audio/CREDITS.md",
+      "/ambient/rain.ogg", "/ambient/coffee-shop.ogg", "/ambient/fireplace.ogg", "/ambient/birds.ogg",
+      "/ambient/wind.ogg", "/ambient/summer-night.ogg", "/ambient/CREDITS.md",
+      "/vocab/manifest.json", "/vocab/gaokao.json", "/vocab/cet4-new.json", "/vocab/cet6-new.json",
+      "/vocab/ECDICT-LICENSE.txt", "/seed_words.json"};
+  ASSERT_EQ(expected.size(), 31u);
+  std::sort(paths.begin(), paths.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(paths, expected);
+
+  // The page names the bundle and the sheet that are shipped.
+  std::string page = decompress_asset(*find_asset(table, "/index.html")).value();
+  EXPECT_NE(page.find("src=\"" + bundle + "\""), std::string::npos) << bundle;
+  EXPECT_NE(page.find("href=\"" + sheet + "\""), std::string::npos) << sheet;
+  EXPECT_EQ(page.find("<script>"), std::string::npos) << "the page carries no inline script";
+
+  // Two hashes, the bundle's and the worker's, of the bytes that are served.
+  std::vector<std::string> hashes(table.script_hashes.begin(), table.script_hashes.end());
+  std::vector<std::string> scripts = {script_hash(decompress_asset(*find_asset(table, bundle)).value()),
+                                      script_hash(decompress_asset(*find_asset(table, "/sw.js")).value())};
+  EXPECT_EQ(hashes, scripts);
+  std::string policy = build_app_context().policy_header;
+  EXPECT_NE(policy.find("script-src 'self' " + scripts[0] + " " + scripts[1] + ";"), std::string::npos) << policy;
+
+  // The window's icon is the embedded 192-pixel PNG.
+  EXPECT_EQ(build_app_context().icon_png, decompress_asset(*find_asset(table, "/icons/icon-192.png")).value());
+}
+#endif
 
 }  // namespace
 }  // namespace quillpad
