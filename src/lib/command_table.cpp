@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ai/ai_handlers.h"
 #include "backup/backup_handlers.h"
 #include "lib/speech_handlers.h"
 #include "lib/store_handlers.h"
@@ -54,8 +55,14 @@ constexpr CommandRow kCommands[] = {
     {"tts_list_voices", Runs::started, nullptr, handlers::tts_list_voices},
     {"tts_speak", Runs::started, nullptr, handlers::tts_speak},
     {"tts_stop", Runs::sync, handlers::tts_stop},
-    // Assistant: ai_chat_stream (async), ai_chat_cancel, ai_list_models (async),
-    //   ai_key_save, ai_key_load, ai_key_clear.
+    // Assistant. The two network commands start on the main thread and wait
+    // for the service on the blocking pool.
+    {"ai_chat_stream", Runs::started, nullptr, handlers::ai_chat_stream},
+    {"ai_chat_cancel", Runs::sync, handlers::ai_chat_cancel},
+    {"ai_list_models", Runs::started, nullptr, handlers::ai_list_models},
+    {"ai_key_save", Runs::sync, handlers::ai_key_save},
+    {"ai_key_load", Runs::sync, handlers::ai_key_load},
+    {"ai_key_clear", Runs::sync, handlers::ai_key_clear},
 };
 
 }  // namespace

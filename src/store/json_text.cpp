@@ -185,4 +185,25 @@ bool is_unicode_blank(std::string_view text) {
   return true;
 }
 
+std::string_view trim_white_space(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t next = i;
+    int32_t cp = decode(text, next);
+    if (cp < 0 || !is_white_space(cp)) break;
+    i = next;
+  }
+  text.remove_prefix(i);
+  while (!text.empty()) {
+    // Back to the lead byte of the last character.
+    size_t start = text.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    size_t end = start;
+    int32_t cp = decode(text, end);
+    if (cp < 0 || end != text.size() || !is_white_space(cp)) break;
+    text.remove_suffix(text.size() - start);
+  }
+  return text;
+}
+
 }  // namespace quillpad::json_text

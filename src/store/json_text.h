@@ -25,5 +25,7 @@ std::string to_valid_utf8(std::string_view text);
 // True when `text` is made only of Unicode white space (or is empty).
 // Expects valid UTF-8.
 bool is_unicode_blank(std::string_view text);
+// `text` without Unicode white space at either end. Expects valid UTF-8.
+std::string_view trim_white_space(std::string_view text);
 
 }  // namespace quillpad::json_text

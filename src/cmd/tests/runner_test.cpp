@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/tests/http_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,6 +144,36 @@ TEST_F(Runner, AnUnopenableDatabaseEndsStartUpWithOnePanicLog) {
   EXPECT_TRUE(rest.ends_with(":\nFailed to setup app: error encountered during setup hook: "
                              "unable to open database file\n"))
       << rest;
+}
+
+TEST_F(Runner, AStreamedChatShowsItsEventsBeforeItsOwnLine) {
+  for (const char* name : {"HTTP_PROXY", "http_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  quillpad::testing::HttpFixture server([](const quillpad::testing::FixtureRequest& request) {
+    if (request.target == "/v1/models") return quillpad::testing::reply(404, "text/plain", {"gone"});
+    return quillpad::testing::reply(200, "text/event-stream",
+                                    {"data: {\"delta\":\"\xE4\xBD", "\xA0好\"}\r\n\r\n", "data: [DONE]\r\n"});
+  });
+  const std::string chat = R"({"requestId":"r1","url":")" + server.url("/v1/chat/completions") +
+                           R"(","apiKey":" sk-1 ","body":{"stream":true}})";
+  Outcome r = run({
+      R"({"cmd":"ai_chat_stream","args":{"request":)" + chat + R"(,"onEvent":{"channel":7}}})",
+      R"({"cmd":"ai_chat_stream","args":{"request":)" + chat + "}}",
+      R"({"cmd":"ai_list_models","args":{"request":[")" + server.url("/v1/models") + R"(",""]}})",
+      R"({"cmd":"ai_chat_cancel","args":{"requestId":"r1"}})",
+  });
+  ASSERT_EQ(r.lines.size(), 8u) << r.stderr_text;
+  EXPECT_EQ(r.lines[0], R"({"event": {"kind":"meta","status":200,"streaming":true}})");
+  EXPECT_EQ(r.lines[1], R"({"event": {"kind":"chunk","text":"data: {\"delta\":\"你好\"}"}})");
+  EXPECT_EQ(r.lines[2], R"({"event": {"kind":"chunk","text":"data: [DONE]"}})");
+  EXPECT_EQ(r.lines[3], R"({"event": {"kind":"done"}})");
+  EXPECT_EQ(r.lines[4], R"({"ok": null})");
+  EXPECT_EQ(r.lines[5], R"({"err": "invalid args `onEvent` for command `ai_chat_stream`: )"
+                        R"(command ai_chat_stream missing required key onEvent"})");
+  EXPECT_EQ(r.lines[6], R"({"ok": {"status":404,"body":"gone"}})");
+  EXPECT_EQ(r.lines[7], R"({"ok": null})");
+  ASSERT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer sk-1");
+  EXPECT_EQ(server.requests()[0].body, R"({"stream":true})");
 }
 
 TEST_F(Runner, WithoutADataFolderExplainsItsUse) {

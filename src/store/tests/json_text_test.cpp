@@ -70,5 +70,13 @@ TEST(JsonText, UnicodeBlank) {
   EXPECT_FALSE(is_unicode_blank("\u200b"));  // zero-width space is not white space
 }
 
+TEST(JsonText, TrimWhiteSpaceTakesUnicodeBlanksFromBothEnds) {
+  EXPECT_EQ(trim_white_space(""), "");
+  EXPECT_EQ(trim_white_space(" \t\r\n"), "");
+  EXPECT_EQ(trim_white_space("\u3000 sk-中 文\u00a0\n"), "sk-中 文");
+  EXPECT_EQ(trim_white_space("\u200bkey\u200b"), "\u200bkey\u200b");
+  EXPECT_EQ(trim_white_space("中"), "中");
+}
+
 }  // namespace
 }  // namespace quillpad::json_text
