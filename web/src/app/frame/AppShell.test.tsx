@@ -105,17 +105,31 @@ describe("AppShell seed banner", () => {
 });
 
 describe("the sidebar foot", () => {
-  it("holds the sound toggle, the ambient button, the settings link, the stamp and the note", () => {
+  it("holds the assistant trigger, the sound toggle, the ambient button, the settings link, the stamp and the note", () => {
     const { container } = openAt("#/");
     const foot = container.querySelector(".sidebar__foot");
     const parts = Array.from(foot?.children ?? [], (child) => child.textContent);
     expect(parts).toEqual([
+      "AI 助手",
       "音效开启",
       "环境音",
       "",
       "OFFLINE · LOCAL DB",
       "无需登录 · 无需联网 · 数据留在本机",
     ]);
+  });
+});
+
+describe("the assistant trigger", () => {
+  it("opens the assistant's panel layer over the frame", async () => {
+    openAt("#/");
+    const trigger = screen.getByRole("button", { name: "AI 助手" });
+    expect(trigger).toHaveAttribute("aria-expanded", "false");
+    await userEvent.click(trigger);
+    expect(screen.getByRole("dialog", { name: "AI 助手" })).toBeInTheDocument();
+    expect(trigger).toHaveClass("assistant-trigger", "is-active");
+    await userEvent.click(screen.getByRole("button", { name: "关闭 AI 助手" }));
+    expect(screen.queryByRole("dialog", { name: "AI 助手" })).not.toBeInTheDocument();
   });
 });
 

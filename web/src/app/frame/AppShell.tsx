@@ -1,6 +1,8 @@
-// The frame around every page: sidebar, the seed banner, the page itself and the notices.
+// The frame around every page: sidebar, the seed banner, the page itself, the notices and the
+// assistant's panel layer.
 
 import { Outlet } from "react-router-dom";
+import { AssistantPanel } from "../../assistant";
 import { Icon, ToastStack } from "../kit";
 import { uiStore } from "../ui-store";
 import { Sidebar } from "./Sidebar";
@@ -35,6 +37,7 @@ export function AppShell() {
         <Outlet />
       </main>
       <ToastStack />
+      <AssistantPanel />
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import { Link, NavLink, useLocation } from "react-router-dom";
+import { AssistantTrigger } from "../../assistant";
 import { AmbientButton } from "../../sound/AmbientButton";
 import { SoundToggle, type SoundToggleLook } from "../../sound/SoundToggle";
 import { productMark } from "./BootScreens";
@@ -56,6 +57,7 @@ export function Sidebar() {
         ))}
       </nav>
       <div className="sidebar__foot">
+        <AssistantTrigger />
         <SoundToggle on={soundOn} off={soundOff} />
         <AmbientButton />
         <Link to="/settings" className="mobile-settings-link" aria-label="设置" title="设置">

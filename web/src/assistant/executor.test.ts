@@ -1,0 +1,233 @@
+import { gateway } from "../app/gateway";
+import { buildNewWord, type Word } from "../model/records";
+import { wordBookStore } from "../model/wordbook-store";
+import { settingsStore } from "../settings/settings-store";
+import { executeTool, validateSettingsPatch } from "./executor";
+import { buildImpactPreview, describeToolCall, needsConfirmation } from "./tool-chips";
+
+const initialBook = wordBookStore.getState();
+
+function word(id: string, text: string, fields: Partial<Word> = {}): Word {
+  return { ...buildNewWord({ word: text, meanings: [`${text} 的意思`] }, 100, id), ...fields };
+}
+
+async function seed(words: Word[]) {
+  await gateway.importWords(words, true);
+  await wordBookStore.getState().load();
+}
+
+async function run(name: string, args: unknown) {
+  const text = typeof args === "string" ? args : JSON.stringify(args);
+  const result = await executeTool({ id: "c1", name, arguments: text });
+  return { ok: result.ok, body: JSON.parse(result.content) as Record<string, unknown> };
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  wordBookStore.setState(initialBook, true);
+  window.location.hash = "";
+});
+
+describe("arguments", () => {
+  it.each([
+    ["[]", "工具参数必须是对象"],
+    ["null", "工具参数必须是对象"],
+    ["{oops", "工具参数不是合法的 JSON"],
+  ])("%s fails with %s", async (text, error) => {
+    expect(await run("list_words", text)).toEqual({ ok: false, body: { ok: false, error } });
+  });
+
+  it("names an unknown tool and takes an empty text as {}", async () => {
+    expect((await run("fly", "{}")).body.error).toBe("未知工具：fly");
+    expect((await run("list_words", "  ")).body.error).toBe(
+      "需要提供筛选条件，或明确传 all=true 表示全部单词",
+    );
+  });
+});
+
+describe("list_words", () => {
+  beforeEach(() =>
+    seed(
+      Array.from({ length: 120 }, (_, i) =>
+        word(`w_${i}`, `word${i}`, { category: i < 3 ? "A" : "B" }),
+      ),
+    ),
+  );
+
+  it.each([
+    [{ all: true, limit: 500 }, 120, 100],
+    [{ all: true, limit: 0 }, 120, 1],
+    [{ all: true }, 120, 20],
+    [{ category: " A ", limit: 2.5 }, 3, 3],
+  ])("%j matches %i and returns %i", async (args, matched, returned) => {
+    const { body } = await run("list_words", args);
+    expect(body).toMatchObject({ ok: true, matched, returned });
+    expect((body.words as unknown[]).length).toBe(returned);
+  });
+
+  it("summarises words with their group name", async () => {
+    const group = await wordBookStore.getState().createGroup("Fruit");
+    await wordBookStore.getState().setWordsGroup(["w_0"], group.id);
+    const { body } = await run("list_words", { ids: ["w_0"], group: "fruit" });
+    expect(body.words).toEqual([
+      {
+        id: "w_0",
+        word: "word0",
+        meanings: ["word0 的意思"],
+        category: "A",
+        difficulty: 2,
+        mark: "none",
+        group: "Fruit",
+        enabled: true,
+        dictationEnabled: true,
+        studyEnabled: true,
+      },
+    ]);
+    expect((await run("list_words", { group: "Fru" })).body.error).toBe("找不到分组「Fru」");
+  });
+});
+
+describe("set_word_mark", () => {
+  // One change per word through the browser store, which rewrites its whole entry each time.
+  it(
+    "changes at most 200 words and counts only the changed ones",
+    { timeout: 30_000 },
+    async () => {
+      await seed(
+        Array.from({ length: 250 }, (_, i) =>
+          word(`w_${String(i).padStart(3, "0")}`, `w${i}`, { mark: i < 10 ? "starred" : "none" }),
+        ),
+      );
+      expect((await run("set_word_mark", { mark: "starred" })).body.error).toBe(
+        "需要提供筛选条件，或明确传 all=true 表示全部单词",
+      );
+      const { body } = await run("set_word_mark", { all: true, mark: "starred" });
+      expect(body).toEqual({ ok: true, updated: 190, matched: 250, truncated: true });
+      const stored = await gateway.listWords();
+      expect(stored.filter((w) => w.mark === "starred")).toHaveLength(200);
+    },
+  );
+});
+
+describe("update_settings", () => {
+  it.each([
+    [{ dailyGoal: "30" }, { dailyGoal: 30 }],
+    [{ settings: { dailyGoal: 29.5, speechAccent: "gb" } }, { dailyGoal: 30, speechAccent: "gb" }],
+    [{ defaultStudyCategory: "  核心  " }, { defaultStudyCategory: "核心" }],
+  ])("applies %j", async (args, applied) => {
+    const { body } = await run("update_settings", args);
+    expect(body).toEqual({ ok: true, applied });
+    expect(settingsStore.getState().settings).toMatchObject(applied);
+  });
+
+  it.each([
+    [{ dailyGoal: 0.4 }, "设置 dailyGoal 超出范围（1–500）"],
+    [{ speechRate: 2 }, "设置 speechRate 超出范围（0.5–1.5）"],
+    [{ soundVolume: "loud" }, "设置 soundVolume 需要数字"],
+    [{ hintEnabled: "yes" }, "设置 hintEnabled 需要布尔值"],
+    [
+      { ambientSound: "sea" },
+      "设置 ambientSound 的值无效，可选：off、rain、coffee-shop、fireplace、birds、summer-night、wind",
+    ],
+    [{ theme: "paper" }, "未知的设置项：theme"],
+    [{ settings: [] }, "settings 必须是一个对象"],
+    [{}, "没有需要修改的设置项"],
+  ])("refuses %j", async (args, error) => {
+    const before = settingsStore.getState().settings;
+    expect((await run("update_settings", args)).body).toEqual({ ok: false, error });
+    expect(settingsStore.getState().settings).toEqual(before);
+  });
+
+  it("checks every key before applying any", () => {
+    expect(() => validateSettingsPatch({ dailyGoal: 40, bogus: 1 })).toThrow("未知的设置项：bogus");
+  });
+});
+
+describe("word and group tools", () => {
+  beforeEach(() => seed([word("w_a/b", "apple"), word("w_2", "banana"), word("w_3", "cherry")]));
+
+  it("deletes only the matches when all is joined by a search", async () => {
+    const { body } = await run("delete_words", { all: true, search: "an" });
+    expect(body).toEqual({ ok: true, deleted: 1, words: ["banana"], truncated: false });
+    expect((await gateway.listWords()).map((w) => w.word).sort()).toEqual(["apple", "cherry"]);
+  });
+
+  it("moves words into a group it creates, unless told not to", async () => {
+    expect(
+      (await run("move_words_to_group", { ids: ["w_2"], group: "新组", createIfMissing: false }))
+        .body.error,
+    ).toBe("找不到分组「新组」");
+    const { body } = await run("move_words_to_group", { ids: ["w_2", "w_3"], group: "新组" });
+    expect(body).toMatchObject({ ok: true, moved: 2, group: "新组", created: true });
+    expect((await gateway.listWords()).filter((w) => w.groupId === body.groupId)).toHaveLength(2);
+    const out = await run("update_word", { word: "banana", group: null });
+    expect(out.body).toMatchObject({ ok: true, word: { word: "banana", group: null } });
+  });
+
+  it("creates a word with its switches and mark, and opens cards by encoded id", async () => {
+    const { body } = await run("create_word", {
+      word: "durian",
+      meanings: ["榴莲"],
+      enabled: false,
+      mark: "later",
+      group: "水果",
+    });
+    expect(body).toMatchObject({
+      ok: true,
+      word: { word: "durian", mark: "later", enabled: false, group: "水果" },
+      flags: ["练习池关"],
+    });
+    expect((await run("create_word", { word: " ", meanings: [] })).ok).toBe(false);
+    const card = await run("open_word_card", { id: "w_a/b" });
+    expect(card.body).toEqual({ ok: true, word: "apple", id: "w_a/b", route: "#/card/w_a/b" });
+    expect(window.location.hash).toBe("#/card/w_a%2Fb");
+  });
+});
+
+describe("confirmation and chips", () => {
+  beforeEach(() => seed(Array.from({ length: 9 }, (_, i) => word(`w_${i}`, `word${i}`))));
+
+  const call = (name: string, args: object) => ({ id: "c", name, arguments: JSON.stringify(args) });
+
+  it("previews a deletion with its first eight spellings", () => {
+    expect(buildImpactPreview(call("delete_words", { all: true }))).toEqual({
+      preview: {
+        label: "删除单词",
+        detail: "全部单词",
+        impact:
+          "将永久删除 9 个单词：word0、word1、word2、word3、word4、word5、word6、word7…（含复习记录，不可撤销）",
+      },
+    });
+    expect(buildImpactPreview(call("delete_words", {}))).toEqual({
+      error: "需要提供筛选条件，或明确传 all=true 表示全部单词",
+    });
+    expect(buildImpactPreview(call("delete_words", { search: "zzz" }))).toEqual({
+      error: "没有匹配的单词，未执行删除",
+    });
+  });
+
+  it("asks only for the destructive calls", () => {
+    expect(needsConfirmation(call("manage_backups", { action: "list" }))).toBe(false);
+    expect(needsConfirmation(call("manage_backups", { action: "restore" }))).toBe(true);
+    expect(buildImpactPreview(call("manage_backups", { action: "restore" }))).toEqual({
+      error: "恢复备份需要提供 fileName，可先查看备份列表",
+    });
+    expect(needsConfirmation(call("reset_progress", {}))).toBe(true);
+  });
+
+  it.each([
+    ["set_group_enabled", { group: "g", enabled: false }, "停用分组", "g"],
+    ["set_group_enabled", { group: "g", enabled: "no" }, "启用分组", "g"],
+    ["update_settings", { settings: { dailyGoal: 3 } }, "调整设置", "应用设置"],
+    [
+      "set_word_flags",
+      { all: true, flags: { enabled: true, studyEnabled: false } },
+      "调整单词开关",
+      "全部单词 · 练习池开，学习池关",
+    ],
+    ["move_words_to_group", { search: "a", group: "易错词" }, "移动单词", "搜索「a」 → 「易错词」"],
+    ["teleport", {}, "执行操作", "teleport"],
+  ])("labels %s %j", (name, args, label, detail) => {
+    expect(describeToolCall(call(name, args))).toEqual({ label, detail });
+  });
+});

@@ -1,0 +1,3 @@
+export { AssistantPanel } from "./AssistantPanel";
+export { AssistantTrigger } from "./AssistantTrigger";
+export { connectAssistantSeams, type AssistantSeams } from "./seams";
