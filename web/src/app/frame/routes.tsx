@@ -1,7 +1,9 @@
 // The page's hash routes: every page is a child of the one frame layout.
 
 import { HashRouter, Navigate, Route, Routes } from "react-router-dom";
+import { CardPage, LearnPage } from "../../learn";
 import { StudyPage } from "../../practice/study";
+import { VocabPackButton, VocabPackHost } from "../../wordbook/VocabPackHost";
 import { AppShell } from "./AppShell";
 import { PagePlaceholder } from "./PagePlaceholder";
 
@@ -13,9 +15,17 @@ export function AppRoutes() {
       <Route path="/" element={<AppShell />}>
         <Route index element={<PagePlaceholder />} />
         <Route path="study" element={<StudyPage />} />
-        <Route path="learn" element={<PagePlaceholder />} />
-        <Route path="card/:wordId" element={<PagePlaceholder />} />
-        <Route path="words" element={<PagePlaceholder />} />
+        <Route path="learn" element={<LearnPage />} />
+        <Route path="card/:wordId" element={<CardPage />} />
+        <Route
+          path="words"
+          element={
+            <PagePlaceholder>
+              <VocabPackButton />
+              <VocabPackHost />
+            </PagePlaceholder>
+          }
+        />
         <Route path="stats" element={<PagePlaceholder />} />
         <Route path="settings" element={<PagePlaceholder />} />
         <Route path="*" element={<Navigate to="/" replace />} />
