@@ -322,7 +322,7 @@ export function LearnPage() {
     settings.pronunciationEnabled && (settings.learnAutoSpeak || settings.learnListenOnly);
 
   let main;
-  if (loading && words.length === 0) {
+  if ((loading || !ready) && words.length === 0) {
     main = <LoadingState label="正在取出词卡…" />;
   } else if (words.length === 0) {
     main = (

@@ -7,7 +7,9 @@ import { Button, LoadingState, Modal } from "../app/kit";
 import { uiStore } from "../app/ui-store";
 import { useWordBookStore } from "../model/wordbook-store";
 import {
+  forgetPrefetchedPacks,
   loadPackManifest,
+  prefetchPack,
   type PackGroupMode,
   type PackImportResult,
   type PackManifest,
@@ -127,9 +129,11 @@ function PackCard({
           variant={added && !importing ? "secondary" : "primary"}
           size="sm"
           disabled={anyBusy || added || state.choosing !== undefined}
-          onClick={() =>
-            update({ choosing: "single", confirmingUndo: false, importError: undefined })
-          }
+          onClick={() => {
+            // The pack is read while the learner picks the grouping.
+            prefetchPack(pack);
+            update({ choosing: "single", confirmingUndo: false, importError: undefined });
+          }}
         >
           {mainLabel}
         </Button>
@@ -247,6 +251,7 @@ function PackList({ busy, setBusy }: { busy: Busy; setBusy: (busy: Busy) => void
     void readManifest(() => live);
     return () => {
       live = false;
+      forgetPrefetchedPacks();
     };
   }, [readManifest]);
 

@@ -23,6 +23,9 @@ vi.mock("../app/gateway", async (importOriginal) => {
   return { ...actual, gateway: proxy };
 });
 
+// Whole packs of several thousand words go through the fake bridge here.
+vi.setConfig({ testTimeout: 30_000 });
+
 const vocabFolder = join(__dirname, "../../public/vocab");
 const gaokaoText = readFileSync(join(vocabFolder, "gaokao.json"), "utf8");
 const gaokaoCount = 3671;
@@ -218,7 +221,7 @@ describe("failures", () => {
     await expect(store().importVocabPack(gaokao)).rejects.toThrow(
       /^词包「高考词汇」条数与清单不一致（3670\/3671）$/,
     );
-    expect(bridge.calls).toEqual([]);
+    expect(bridge.calls.map((call) => call.command).sort()).toEqual(["list_groups", "list_words"]);
   });
 
   it("a pack without a valid record is refused with its name", async () => {
@@ -226,7 +229,7 @@ describe("failures", () => {
     await expect(store().importVocabPack({ ...gaokao, count: 1 })).rejects.toThrow(
       /^词包「高考词汇」没有有效词条$/,
     );
-    expect(bridge.calls).toEqual([]);
+    expect(bridge.calls.map((call) => call.command).sort()).toEqual(["list_groups", "list_words"]);
   });
 
   it("a failed import takes back the groups it made, never one that was there", async () => {

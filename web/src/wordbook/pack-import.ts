@@ -65,12 +65,14 @@ export async function importVocabPack(
 ): Promise<PackImportResult> {
   const now = Date.now();
   const groupMode = options.groupMode ?? "single";
-  const loaded = await loadPack(pack, now, null);
+  // The book as the back end holds it now, read beside the pack: a list kept by a page may be
+  // older than the last import, and a stale list would mistake present words for new ones.
+  const [loaded, current, groups] = await Promise.all([
+    loadPack(pack, now, null),
+    gateway.listWords(),
+    gateway.listGroups(),
+  ]);
   if (loaded.words.length === 0) throw new Error(packImportMessages.noValidWords(pack.name));
-
-  // The book as the back end holds it now: a list kept by a page may be older than the last
-  // import, and a stale list would mistake present words for new ones.
-  const [current, groups] = await Promise.all([gateway.listWords(), gateway.listGroups()]);
   if (
     gateway.kind === webKind &&
     JSON.stringify([...current, ...loaded.words]).length > webStorageCharLimit
@@ -83,17 +85,24 @@ export async function importVocabPack(
   let insertedWordIds: string[];
   let counts;
   try {
-    for (const batch of groupPackWords(pack, loaded.words, groupMode)) {
-      const key = foldAsciiCase(batch.name);
-      const existing = groups.find((group) => foldAsciiCase(group.name) === key);
-      const group = existing ?? (await actions.createGroup(batch.name));
-      if (!existing) created.push(group);
+    // The groups are made side by side; each one made is remembered, also when another fails.
+    const planned = groupPackWords(pack, loaded.words, groupMode);
+    const made = await Promise.allSettled(
+      planned.map(async (batch) => {
+        const key = foldAsciiCase(batch.name);
+        const existing = groups.find((group) => foldAsciiCase(group.name) === key);
+        if (existing) return { group: existing, created: false };
+        const group = await actions.createGroup(batch.name);
+        created.push(group);
+        return { group, created: true };
+      }),
+    );
+    for (const [index, outcome] of made.entries()) {
+      if (outcome.status === "rejected") throw outcome.reason;
+      const { group, created: isNew } = outcome.value;
       const groupId = group.id;
-      batches.push({
-        group,
-        created: !existing,
-        words: batch.words.map((word) => ({ ...word, groupId })),
-      });
+      const words = planned[index]!.words.map((word) => ({ ...word, groupId }));
+      batches.push({ group, created: isNew, words });
     }
     const words = batches.flatMap((batch) => batch.words);
     insertedWordIds = newWordIds(current, words);
