@@ -56,7 +56,8 @@ export interface WordBookState {
   create: (input: WordInput) => Promise<Word>;
   update: (id: string, input: WordInput) => Promise<Word>;
   remove: (id: string) => Promise<void>;
-  createGroup: (name: string) => Promise<WordGroup>;
+  /** `now` (default the current time) is the group's creation time. */
+  createGroup: (name: string, now?: number) => Promise<WordGroup>;
   renameGroup: (id: string, name: string) => Promise<void>;
   deleteGroup: (id: string) => Promise<void>;
   setGroupEnabled: (id: string, enabled: boolean) => Promise<void>;
@@ -167,8 +168,7 @@ export const wordBookStore = create<WordBookState>()((set, get) => {
       set((state) => ({ words: state.words.filter((word) => word.id !== id) }));
     },
 
-    createGroup: async (name) => {
-      const now = Date.now();
+    createGroup: async (name, now = Date.now()) => {
       const group: WordGroup = {
         id: createId("g_"),
         name: trimmedGroupName(name),

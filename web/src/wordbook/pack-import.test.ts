@@ -103,13 +103,19 @@ describe("importing the gaokao pack", () => {
       letters.map((letter) => `高考词汇 · ${letter}`),
     );
     expect(first.groups.every(({ created }) => created)).toBe(true);
+    // The clock stands still here: the groups still get rising creation times, the book's order.
+    expect(first.groups.map(({ group: g }) => g.createdAt)).toEqual(
+      letters.map((_, i) => start + i),
+    );
     expect(first.insertedWordIds).toHaveLength(gaokaoCount);
     expect(first).toMatchObject({ groupMode: "initial", pack: gaokao });
     // One import call for the whole pack, without replacing learning states.
     expect(bridge.callsOf("import_words")).toHaveLength(1);
     expect(bridge.callsOf("import_words")[0]).toMatchObject({ replaceState: false });
 
-    // The store has reloaded: every word sits in the group of its initial.
+    // The store has reloaded: the book lists the groups in letter order, and every word sits
+    // in the group of its initial.
+    expect(store().groups.map((g) => g.name)).toEqual(letters.map((l) => `高考词汇 · ${l}`));
     const byId = new Map(store().groups.map((g) => [g.id, g.name]));
     expect(store().words).toHaveLength(gaokaoCount);
     expect(

@@ -39,7 +39,7 @@ export interface PackImportOptions {
 
 /** The word-book store's actions a pack import goes through. */
 export interface PackImportActions {
-  createGroup(name: string): Promise<WordGroup>;
+  createGroup(name: string, now?: number): Promise<WordGroup>;
   load(): Promise<void>;
 }
 
@@ -85,24 +85,19 @@ export async function importVocabPack(
   let insertedWordIds: string[];
   let counts;
   try {
-    // The groups are made side by side; each one made is remembered, also when another fails.
-    const planned = groupPackWords(pack, loaded.words, groupMode);
-    const made = await Promise.allSettled(
-      planned.map(async (batch) => {
-        const key = foldAsciiCase(batch.name);
-        const existing = groups.find((group) => foldAsciiCase(group.name) === key);
-        if (existing) return { group: existing, created: false };
-        const group = await actions.createGroup(batch.name);
-        created.push(group);
-        return { group, created: true };
-      }),
-    );
-    for (const [index, outcome] of made.entries()) {
-      if (outcome.status === "rejected") throw outcome.reason;
-      const { group, created: isNew } = outcome.value;
+    // The book lists groups by creation time: each new group is made one millisecond after the
+    // one before, so the letters keep their order even when the clock has not moved on.
+    for (const batch of groupPackWords(pack, loaded.words, groupMode)) {
+      const key = foldAsciiCase(batch.name);
+      const existing = groups.find((group) => foldAsciiCase(group.name) === key);
+      const group = existing ?? (await actions.createGroup(batch.name, now + created.length));
+      if (!existing) created.push(group);
       const groupId = group.id;
-      const words = planned[index]!.words.map((word) => ({ ...word, groupId }));
-      batches.push({ group, created: isNew, words });
+      batches.push({
+        group,
+        created: !existing,
+        words: batch.words.map((word) => ({ ...word, groupId })),
+      });
     }
     const words = batches.flatMap((batch) => batch.words);
     insertedWordIds = newWordIds(current, words);
