@@ -98,6 +98,33 @@ async function windowRuns(s, modeTitle) {
   return { samples };
 }
 
+// The same words sent from the page straight through the bridge, without the page's own work,
+// and the list read back after it: the two bridge crossings every pack import makes.
+const bridgeScript = `
+  const invoke = window.__QUILLPAD__.invoke.bind(window.__QUILLPAD__);
+  const body = await (await fetch("/vocab/gaokao.json", { cache: "no-store" })).json();
+  const state = (now) => ({ weight: 3, stabilityDays: 0.25, intervalDays: 0, easeFactor: 2.5,
+    repetitions: 0, consecutiveCorrect: 0, attemptCount: 0, correctCount: 0, wrongCount: 0,
+    hintCount: 0, lastReviewedAt: null, lastResult: null, nextReviewAt: now });
+  const times = { importWords: [], listWords: [] };
+  for (let i = 0; i < args[0]; i += 1) {
+    const now = Date.now();
+    const words = body.map((w) => ({ id: "w_" + crypto.randomUUID(), word: w.word,
+      normalizedWord: w.word.toLowerCase(), meanings: w.meanings, acceptedAnswers: [],
+      phonetic: w.phonetic ?? null, exampleSentence: null, notes: null, category: w.category ?? "",
+      tags: w.tags, difficulty: w.difficulty, ...state(now), createdAt: now, updatedAt: now,
+      enabled: true, studyEnabled: true, groupId: null, mark: "none", dictationEnabled: true,
+      dictationState: state(now) }));
+    let t0 = performance.now();
+    await invoke("import_words", { words, replaceState: false });
+    times.importWords.push(performance.now() - t0);
+    t0 = performance.now();
+    await invoke("list_words", {});
+    times.listWords.push(performance.now() - t0);
+    await invoke("delete_words", { ids: words.map((w) => w.id) });
+  }
+  return times;`;
+
 // --- quillpad-cmd ------------------------------------------------------------------------------
 
 const normalize = (text) =>
@@ -212,6 +239,7 @@ async function main() {
   const folders = freshFolders("quillpad-pack-bench-");
   let initial;
   let single;
+  let bridge;
   try {
     const app = await startProgram(program, folders.env);
     const s = app.session;
@@ -220,6 +248,7 @@ async function main() {
       await openPackDialog(s);
       initial = await windowRuns(s, "按首字母分组");
       single = await windowRuns(s, "只建一个分组");
+      bridge = (await s.runAsync(bridgeScript, warmUp + runs)).value;
     } finally {
       await app.close();
     }
@@ -234,6 +263,8 @@ async function main() {
   );
   printFigures('window: "确认导入" click to the count, by initial letter', initial.samples);
   printFigures('window: "确认导入" click to the count, one group', single.samples);
+  printFigures("window: import_words of the same words, page to bridge", bridge.importWords.slice(warmUp));
+  printFigures("window: list_words of the book after it", bridge.listWords.slice(warmUp));
   printFigures("quillpad-cmd: import_words of the same words alone", alone.samples);
   const median = quantile(initial.samples, 0.5);
   const base = quantile(alone.samples, 0.5);

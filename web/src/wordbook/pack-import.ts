@@ -86,15 +86,27 @@ export async function importVocabPack(
   let counts;
   try {
     // The book lists groups by creation time: each new group is made one millisecond after the
-    // one before, so the letters keep their order even when the clock has not moved on.
-    for (const batch of groupPackWords(pack, loaded.words, groupMode)) {
+    // one before it in letter order, so the groups can be made side by side and the letters
+    // still keep their order, also when the clock has not moved on.
+    const planned = groupPackWords(pack, loaded.words, groupMode).map((batch) => {
       const key = foldAsciiCase(batch.name);
-      const existing = groups.find((group) => foldAsciiCase(group.name) === key);
-      const group = existing ?? (await actions.createGroup(batch.name, now + created.length));
-      if (!existing) created.push(group);
-      const groupId = group.id;
+      return { batch, existing: groups.find((group) => foldAsciiCase(group.name) === key) };
+    });
+    let order = 0;
+    const made = await Promise.allSettled(
+      planned.map(async ({ batch, existing }) => {
+        if (existing) return existing;
+        const group = await actions.createGroup(batch.name, now + order++);
+        created.push(group);
+        return group;
+      }),
+    );
+    for (const [index, outcome] of made.entries()) {
+      if (outcome.status === "rejected") throw outcome.reason;
+      const { batch, existing } = planned[index]!;
+      const groupId = outcome.value.id;
       batches.push({
-        group,
+        group: outcome.value,
         created: !existing,
         words: batch.words.map((word) => ({ ...word, groupId })),
       });
