@@ -33,7 +33,7 @@ const featureFloor = [
   "./src/model/wordbook-store.ts",
   "./src/model/wordbook-store.test.ts",
   "./src/stats",
-  "./src/packs",
+  "./src/learn",
   "./src/settings-page",
   "./src/assistant",
 ];

@@ -13,6 +13,12 @@ import {
   type FileImportResult,
 } from "../wordbook/file-import";
 import type { TextSource } from "../wordbook/import-batch";
+import {
+  importVocabPack as importPack,
+  undoVocabImport as undoPackImport,
+  type PackImportOptions,
+} from "../wordbook/pack-import";
+import type { PackImportResult, VocabPack } from "../wordbook/packs";
 import { loadSeedWords } from "../wordbook/seed-loader";
 import {
   applyWordEdit,
@@ -25,17 +31,7 @@ import {
   type WordMark,
 } from "./records";
 
-/** The largest JSON text of all words a pack import may leave behind in browser mode. */
-export const webStorageCharLimit = 4_000_000;
-
-const quotaErrorNames = ["QuotaExceededError", "NS_ERROR_DOM_QUOTA_REACHED"];
-
-/** True for the browser's storage-quota failure. */
-export function isQuotaError(error: unknown): boolean {
-  if (typeof error !== "object" || error === null) return false;
-  const name = (error as { name?: unknown }).name;
-  return typeof name === "string" && quotaErrorNames.includes(name);
-}
+export { isQuotaError, webStorageCharLimit } from "../wordbook/pack-import";
 
 export const wordBookMessages = {
   loadFailed: "词库加载失败",
@@ -61,7 +57,8 @@ export interface WordBookState {
   create: (input: WordInput) => Promise<Word>;
   update: (id: string, input: WordInput) => Promise<Word>;
   remove: (id: string) => Promise<void>;
-  createGroup: (name: string) => Promise<WordGroup>;
+  /** `now` (default the current time) is the group's creation time. */
+  createGroup: (name: string, now?: number) => Promise<WordGroup>;
   renameGroup: (id: string, name: string) => Promise<void>;
   deleteGroup: (id: string) => Promise<void>;
   setGroupEnabled: (id: string, enabled: boolean) => Promise<void>;
@@ -75,6 +72,8 @@ export interface WordBookState {
   setWordsGroup: (ids: readonly string[], groupId: string | null) => Promise<void>;
   setWordMark: (id: string, mark: WordMark) => Promise<void>;
   importFile: (file: TextSource, options?: FileImportOptions) => Promise<FileImportResult>;
+  importVocabPack: (pack: VocabPack, options?: PackImportOptions) => Promise<PackImportResult>;
+  undoVocabImport: (result: PackImportResult) => Promise<void>;
   exportFile: () => Promise<string | null>;
   restoreSeed: () => Promise<ImportResult>;
   setSearch: (search: string) => void;
@@ -170,8 +169,7 @@ export const wordBookStore = create<WordBookState>()((set, get) => {
       set((state) => ({ words: state.words.filter((word) => word.id !== id) }));
     },
 
-    createGroup: async (name) => {
-      const now = Date.now();
+    createGroup: async (name, now = Date.now()) => {
       const group: WordGroup = {
         id: createId("g_"),
         name: trimmedGroupName(name),
@@ -271,6 +269,8 @@ export const wordBookStore = create<WordBookState>()((set, get) => {
     },
 
     importFile: (file, options = {}) => importWordFile(file, options, get()),
+    importVocabPack: (pack, options = {}) => importPack(pack, options, get()),
+    undoVocabImport: (result) => undoPackImport(result, get()),
 
     exportFile: async () => {
       // The list is read afresh: the store may never have loaded it (the assistant calls this

@@ -1,9 +1,11 @@
 import { buildNewWord } from "../model/records";
 import {
+  forgetPrefetchedPacks,
   groupPackWords,
   loadPack,
   loadPackManifest,
   newWordIds,
+  prefetchPack,
   type PackManifest,
   type VocabPack,
 } from "./packs";
@@ -105,6 +107,25 @@ describe("loadPack", () => {
     await expect(loadPack(pack, now, null)).rejects.toThrow(
       /^无法读取词包「迷你词汇」（HTTP 503）$/,
     );
+  });
+
+  it("takes a read started ahead once, failed or not, and reads afresh after it", async () => {
+    const fetchMock = serve("missing", 503);
+    prefetchPack(pack);
+    serve(records);
+    await expect(loadPack(pack, now, null)).rejects.toThrow(/（HTTP 503）$/);
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+
+    const second = serve(records);
+    prefetchPack(pack);
+    await expect(loadPack(pack, now, null)).resolves.toMatchObject({ words: [{}, {}] });
+    await expect(loadPack(pack, now, null)).resolves.toMatchObject({ words: [{}, {}] });
+    expect(second).toHaveBeenCalledTimes(2);
+
+    prefetchPack(pack);
+    forgetPrefetchedPacks();
+    await loadPack(pack, now, null);
+    expect(second).toHaveBeenCalledTimes(4);
   });
 
   it("fetches nothing for a file name that could leave the pack folder", async () => {

@@ -82,6 +82,36 @@ export async function loadPackManifest(): Promise<PackManifest> {
   return parsed.data;
 }
 
+type PackRecords = ReturnType<typeof parseWordInputs>;
+
+/** Fetches one pack file past every cache and validates its records. */
+async function readPackRecords(pack: VocabPack): Promise<PackRecords> {
+  const response = await fetch(vocabFolder + pack.file, { cache: "no-store" });
+  if (!response.ok) throw new Error(packMessages.packHttp(pack.name, response.status));
+  const body: unknown = await response.json().catch(() => undefined);
+  return parseWordInputs(body);
+}
+
+// Reads started ahead of an import, by file name; each is used by the next load of its pack.
+const prefetched = new Map<string, Promise<PackRecords>>();
+
+/**
+ * Starts reading and validating a pack while the learner still chooses how to import it; the
+ * next `loadPack` of the same pack takes this read instead of starting its own. A failed read
+ * fails that load with its own message.
+ */
+export function prefetchPack(pack: VocabPack): void {
+  if (!packFilePattern.test(pack.file)) return;
+  const pending = readPackRecords(pack);
+  pending.catch(() => {});
+  prefetched.set(pack.file, pending);
+}
+
+/** Drops the reads nobody took (the dialog that started them has closed). */
+export function forgetPrefetchedPacks(): void {
+  prefetched.clear();
+}
+
 /**
  * Reads one pack and builds its valid records as new words at `now` in the given group; a
  * record without tags of its own gets the pack's tags. The valid records and the issues
@@ -94,10 +124,9 @@ export async function loadPack(
 ): Promise<LoadedPack> {
   // The file name becomes part of a fetched path: only plain names inside the folder.
   if (!packFilePattern.test(pack.file)) throw new Error(packMessages.badFileName);
-  const response = await fetch(vocabFolder + pack.file, { cache: "no-store" });
-  if (!response.ok) throw new Error(packMessages.packHttp(pack.name, response.status));
-  const body: unknown = await response.json().catch(() => undefined);
-  const { records, issues } = parseWordInputs(body);
+  const pending = prefetched.get(pack.file);
+  prefetched.delete(pack.file);
+  const { records, issues } = await (pending ?? readPackRecords(pack));
   const found = records.length + issues.length;
   if (found !== pack.count) {
     throw new Error(packMessages.countMismatch(pack.name, found, pack.count));

@@ -1,6 +1,7 @@
 // The page's hash routes: every page is a child of the one frame layout.
 
 import { HashRouter, Navigate, Route, Routes } from "react-router-dom";
+import { CardPage, LearnPage } from "../../learn";
 import { StudyPage } from "../../practice/study";
 import { SettingsPage } from "../../settings-page";
 import { WordsPage } from "../../wordbook/ledger";
@@ -15,8 +16,8 @@ export function AppRoutes() {
       <Route path="/" element={<AppShell />}>
         <Route index element={<PagePlaceholder />} />
         <Route path="study" element={<StudyPage />} />
-        <Route path="learn" element={<PagePlaceholder />} />
-        <Route path="card/:wordId" element={<PagePlaceholder />} />
+        <Route path="learn" element={<LearnPage />} />
+        <Route path="card/:wordId" element={<CardPage />} />
         <Route path="words" element={<WordsPage />} />
         <Route path="stats" element={<PagePlaceholder />} />
         <Route path="settings" element={<SettingsPage />} />

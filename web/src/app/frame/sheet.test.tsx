@@ -16,6 +16,8 @@ import { Button, EmptyState, LoadingState, Modal, ToastStack } from "../kit";
 import type { ButtonSize, ButtonVariant } from "../kit";
 import { uiStore } from "../ui-store";
 import { WordsPage } from "../../wordbook/ledger";
+import { LearnPage } from "../../learn";
+import { VocabPackDialog } from "../../wordbook/VocabPackDialog";
 
 // The sheet is checked against the kit and the pages, so this test stands on the top floor.
 const sheetDir = join(__dirname, "../styles");
@@ -270,6 +272,95 @@ describe("the style sheet", () => {
     used.push(...classesOnPage());
 
     for (const name of ["word-table", "group-chip", "group-word", "import-issues", "code-block"]) {
+      expect(used).toContain(name);
+    }
+    expect(unstyled(used)).toEqual([]);
+  });
+
+  it("gives a look to every class the card reader and the word-pack dialog put on the page", async () => {
+    const T = Date.UTC(2024, 4, 1, 8);
+    const fruit = { id: "g_fruit", name: "水果", enabled: false, createdAt: T, updatedAt: T };
+    await gateway.insertGroup(fruit);
+    await gateway.insertWord({
+      ...buildNewWord(
+        {
+          word: "apple",
+          meanings: ["苹果", "苹果树"],
+          acceptedAnswers: ["Apple", "apples"],
+          phonetic: "ˈæpl",
+          exampleSentence: "An apple a day.",
+          notes: "复数 apples",
+          category: "名词",
+          tags: ["n", "水果"],
+          groupId: fruit.id,
+        },
+        T,
+        "w_apple",
+      ),
+      mark: "starred",
+      enabled: false,
+    });
+    await gateway.insertWord(
+      buildNewWord({ word: "pear", meanings: ["梨"], groupId: null }, T + 1, "w_pear"),
+    );
+    settingsStore.setState({ settings: { ...defaultSettings, learnListenOnly: true } });
+    const mini = {
+      id: "mini",
+      name: "迷你词汇",
+      shortName: "MINI",
+      description: "两个词。",
+      file: "mini.json",
+      count: 2,
+      tags: ["mini", "迷你"],
+      difficulty: 2,
+    };
+    const served: Record<string, unknown> = {
+      "/vocab/manifest.json": {
+        version: 1,
+        generatedAt: "2025-01-01T00:00:00Z",
+        source: { name: "ECDICT", url: "https://example.org/ecdict", license: "MIT" },
+        packs: [mini],
+      },
+      "/vocab/mini.json": [
+        { word: "kiwi", meanings: ["猕猴桃"] },
+        { word: "", meanings: ["空"] },
+      ],
+    };
+    vi.stubGlobal("fetch", async (path: string) => Response.json(served[path]));
+    const settle = () =>
+      act(async () => {
+        for (let i = 0; i < 40; i++) await Promise.resolve();
+      });
+
+    await act(async () => {
+      render(
+        <MemoryRouter
+          initialEntries={["/learn"]}
+          future={{ v7_startTransition: true, v7_relativeSplatPath: true }}
+        >
+          <LearnPage />
+          <VocabPackDialog open onClose={() => {}} />
+        </MemoryRouter>,
+      );
+    });
+    await settle();
+    const used = classesOnPage();
+    fireEvent.click(screen.getByRole("button", { name: "显示完整词卡" }));
+    fireEvent.click(screen.getByRole("button", { name: "水果 学习范围，已选 1 / 1" }));
+    await settle();
+    used.push(...classesOnPage());
+    fireEvent.click(screen.getByRole("button", { name: "导入本包" }));
+    used.push(...classesOnPage());
+    fireEvent.click(screen.getByRole("button", { name: "确认导入" }));
+    await screen.findByRole("button", { name: "撤销本次导入" });
+    fireEvent.click(screen.getByRole("button", { name: "撤销本次导入" }));
+    used.push(...classesOnPage());
+    fireEvent.click(screen.getAllByRole("button", { name: "选择学习范围" })[0]!);
+    used.push(...classesOnPage());
+    settingsStore.setState({ settings: defaultSettings });
+    vi.unstubAllGlobals();
+
+    for (const name of ["reader-page", "scope-undo", "vocab-pack__result", "scope-word"]) {
       expect(used).toContain(name);
     }
     expect(unstyled(used)).toEqual([]);

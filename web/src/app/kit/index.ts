@@ -4,3 +4,4 @@ export { Toast, ToastStack, toastLifetimeMs } from "./Toast";
 export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from "./Button";
 export { EmptyState, LoadingState, type EmptyStateProps } from "./placeholders";
 export { Toggle, type ToggleProps } from "./Toggle";
+export { DifficultyMeter } from "./DifficultyMeter";

@@ -2,7 +2,7 @@
 // below it either the actions or what followed the answer.
 
 import type { ChangeEvent, Ref } from "react";
-import { Button } from "../../app/kit";
+import { Button, DifficultyMeter } from "../../app/kit";
 import type { Word, WordState } from "../../model/records";
 import { extraHintLimit } from "../hints";
 import type { Question } from "../question";
@@ -36,17 +36,6 @@ export interface StudyCardProps {
   onNext: () => void;
   onSlip: () => void;
   onRetry: () => void;
-}
-
-function DifficultyMeter({ value }: { value: number }) {
-  const label = `难度 ${value} / 5`;
-  return (
-    <span className="difficulty-meter" role="img" aria-label={label} title={label}>
-      {[1, 2, 3, 4, 5].map((pip) => (
-        <span key={pip} className={pip <= value ? "is-on" : undefined} />
-      ))}
-    </span>
-  );
 }
 
 function Prompt({

@@ -29,6 +29,7 @@ import {
 } from "./ledger";
 import { LedgerToolbar } from "./LedgerToolbar";
 import { WordTable } from "./WordTable";
+import { VocabPackHost } from "../VocabPackHost";
 
 const notify = (message: string, tone: ToastTone) => uiStore.getState().pushToast(message, tone);
 
@@ -371,6 +372,7 @@ export function WordsPage() {
       ) : null}
       {report ? <ImportReport result={report} onClose={() => setReport(null)} /> : null}
       {guideOpen ? <ImportGuideDialog onClose={() => setGuideOpen(false)} /> : null}
+      <VocabPackHost />
     </section>
   );
 }
