@@ -9,7 +9,13 @@ vi.mock("../../sound/effect-player", () => ({
   effectPlayer: { setEnabled: vi.fn(), setVolume: vi.fn(), preload: vi.fn(), unlock: vi.fn() },
 }));
 vi.mock("../../sound/speech-service", () => ({
-  speechService: { stop: vi.fn(), configure: vi.fn(async () => {}) },
+  speechService: {
+    stop: vi.fn(),
+    configure: vi.fn(async () => {}),
+    // The desk's word slip asks whether speech is available.
+    getSnapshot: () => false,
+    subscribe: () => () => {},
+  },
 }));
 
 const now = Date.parse("2024-05-01T08:00:00Z");

@@ -2,6 +2,7 @@
 
 import { HashRouter, Navigate, Route, Routes } from "react-router-dom";
 import { StudyPage } from "../../practice/study";
+import { StatsPage, TodayPage } from "../../stats";
 import { AppShell } from "./AppShell";
 import { PagePlaceholder } from "./PagePlaceholder";
 
@@ -11,12 +12,12 @@ export function AppRoutes() {
   return (
     <Routes>
       <Route path="/" element={<AppShell />}>
-        <Route index element={<PagePlaceholder />} />
+        <Route index element={<TodayPage />} />
         <Route path="study" element={<StudyPage />} />
         <Route path="learn" element={<PagePlaceholder />} />
         <Route path="card/:wordId" element={<PagePlaceholder />} />
         <Route path="words" element={<PagePlaceholder />} />
-        <Route path="stats" element={<PagePlaceholder />} />
+        <Route path="stats" element={<StatsPage />} />
         <Route path="settings" element={<PagePlaceholder />} />
         <Route path="*" element={<Navigate to="/" replace />} />
       </Route>
