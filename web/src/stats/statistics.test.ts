@@ -162,6 +162,15 @@ describe("answer streak", () => {
     // Same time: newest first, they keep the order they have in the list.
     expect(answerStreak([log("correct", now), log("wrong", now)])).toBe(1);
     expect(answerStreak([log("wrong", now), log("correct", now)])).toBe(0);
+    expect(answerStreak([log("correct", now), log("wrong", now), log("correct", now)])).toBe(1);
+    expect(
+      answerStreak([
+        log("correct", now),
+        log("wrong", now),
+        log("wrong", now),
+        log("correct", now),
+      ]),
+    ).toBe(1);
   });
 });
 

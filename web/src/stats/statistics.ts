@@ -104,13 +104,24 @@ function countDue(pool: readonly PoolWord[], now: number): number {
 
 /** The number of correct answers since the last wrong answer, newest first, across days. */
 export function answerStreak(logs: readonly StatLog[]): number {
-  // A stable sort keeps logs of the same time in the order of the list.
-  const answers = logs.filter(isAnswer).sort((a, b) => b.reviewedAt - a.reviewedAt);
+  // Newest first, with logs of the same time in the order of the list, the first wrong answer
+  // is the latest one, and of several at that time the first in the list. The streak is every
+  // answer before it in that order; found without sorting the whole history.
+  let wrongAt = -Infinity;
+  let wrongIndex = -1;
+  logs.forEach((log, index) => {
+    if (isWrong(log) && log.reviewedAt > wrongAt) {
+      wrongAt = log.reviewedAt;
+      wrongIndex = index;
+    }
+  });
   let streak = 0;
-  for (const log of answers) {
-    if (isWrong(log)) break;
-    streak += 1;
-  }
+  logs.forEach((log, index) => {
+    if (!isAnswer(log) || isWrong(log)) return;
+    if (log.reviewedAt > wrongAt || (log.reviewedAt === wrongAt && index < wrongIndex)) {
+      streak += 1;
+    }
+  });
   return streak;
 }
 
