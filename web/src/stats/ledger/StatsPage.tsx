@@ -48,7 +48,7 @@ function Ledger({ statistics: s }: { statistics: Statistics }) {
         </div>
       </header>
 
-      <section className="stat-strip stat-strip--six" aria-label="学习总览">
+      <section className="stat-strip stat-strip--six">
         <StatCard
           label="总词条"
           value={s.totalWords}
