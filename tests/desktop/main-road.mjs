@@ -1,11 +1,13 @@
 // The main road in the desktop window: from a fresh data folder the program boots with the seed
 // words, the learner opens the study page, types one card right and the next one wrong, withdraws
 // the wrong one as a typo, and the rows read back through the bridge while the window is open,
-// and by quillpad-cmd from the data folder after it has closed, show exactly that.
+// and by quillpad-cmd from the data folder after it has closed, show exactly that. The Today page
+// and the statistics page then show the road's answer.
 //
 //   xvfb-run -a node tests/desktop/main-road.mjs path/to/quillpad path/to/quillpad-cmd [out-dir]
 //
-// Screenshots of the card go to out-dir when it is given. Exits non-zero when a check fails.
+// Screenshots of the card and of both pages at 1240 x 860 and 960 x 640 go to out-dir when it
+// is given. Exits non-zero when a check fails.
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import path from "node:path";
@@ -25,11 +27,20 @@ import {
   wrongLogOf,
 } from "../../web/e2e/main-road-figures.mjs";
 import {
+  deskAfterRoad,
+  deskShows,
+  ledgerAfterRoad,
+  ledgerShows,
+  readDesk,
+  readLedger,
+} from "../../web/e2e/desk-ledger.mjs";
+import {
   button,
   click,
   element,
   freshFolders,
   keys,
+  resizeWindow,
   screenshot,
   startProgram,
   storedOnDisk,
@@ -218,6 +229,27 @@ async function road(s) {
   return { fresh, end, first, second };
 }
 
+/** The Today page and the statistics page after the road, at the window's two sizes. */
+async function deskAndLedger(s, { fresh, end }) {
+  const answeredAt = end.logs.find((log) => log.result !== "skipped").reviewedAt;
+  const pages = [
+    ["desk", "#/", deskShows(1), readDesk, deskAfterRoad(fresh.words.length)],
+    ["ledger", "#/stats", ledgerShows(1), readLedger, ledgerAfterRoad(fresh.words.length, answeredAt)],
+  ];
+  for (const [width, height] of [
+    [1240, 860],
+    [960, 640],
+  ]) {
+    await resizeWindow(s, width, height);
+    for (const [name, hash, shows, read, expected] of pages) {
+      await s.run(`location.hash = ${JSON.stringify(hash)}`);
+      await s.waitFor(shows);
+      assert.deepEqual(await s.run(read), expected, `${name} at ${width} x ${height}`);
+      await shot(s, `desktop-${name}-${width}x${height}.png`);
+    }
+  }
+}
+
 const folders = freshFolders("quillpad-main-road-");
 let failed = false;
 try {
@@ -228,6 +260,8 @@ try {
     console.log(
       "ok - the road in the window: boot with the seed words, a right and a wrong answer, the typo undo",
     );
+    await deskAndLedger(program.session, seen);
+    console.log("ok - the Today page and the statistics page show the road's answer at both sizes");
   } finally {
     await program.close();
   }

@@ -1,6 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./app/styles/index.css";
+import { connectAssistant } from "./app/boot/assistant-seams";
 import { BootGate } from "./app/boot/BootGate";
 import { registerServiceWorker } from "./app/boot/service-worker";
 import { installErrorHooks } from "./app/diagnostics/diagnostics-log";
@@ -8,6 +9,7 @@ import { RenderErrorBoundary } from "./app/frame/RenderErrorBoundary";
 import { isDesktop } from "./app/gateway";
 
 installErrorHooks();
+connectAssistant();
 registerServiceWorker(isDesktop);
 
 const root = document.getElementById("root");

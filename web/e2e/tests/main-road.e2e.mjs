@@ -1,11 +1,20 @@
 // The main road in the browser: from a fresh profile the learner opens the study page, starts
 // endless practice from the mode chooser, types one card right and the next one wrong, withdraws
-// the wrong one as a typo, and the rows read back through the gateway show exactly that.
+// the wrong one as a typo, and the rows read back through the gateway show exactly that; then the
+// Today page and the statistics page show the road's answer.
 
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import {
+  deskAfterRoad,
+  deskShows,
+  ledgerAfterRoad,
+  ledgerShows,
+  readDesk,
+  readLedger,
+} from "../desk-ledger.mjs";
 import { probe, test } from "../harness.mjs";
 import {
   assertCorrectShown,
@@ -250,4 +259,32 @@ test("the main road: typed answers, a typo undo, and the stored rows behind them
   await page.reload();
   await page.waitForSelector(".mode-chooser h1");
   assert.deepEqual(await storedBook(page), afterSlip);
+
+  // The desk and the ledger show the road's one answer, at both window sizes.
+  const inPage = (body) => page.evaluate(`(() => { ${body} })()`);
+  const pages = [
+    ["desk", "#/", deskShows(1), readDesk, deskAfterRoad(fresh.words.length)],
+    [
+      "ledger",
+      "#/stats",
+      ledgerShows(1),
+      readLedger,
+      ledgerAfterRoad(fresh.words.length, right.reviewedAt),
+    ],
+  ];
+  for (const [width, height] of [
+    [1240, 860],
+    [960, 640],
+  ]) {
+    await page.setViewportSize({ width, height });
+    for (const [name, hash, shows, read, expected] of pages) {
+      await page.evaluate((target) => (globalThis.location.hash = target), hash);
+      await page.waitForFunction(`(() => { ${shows} })()`);
+      assert.deepEqual(await inPage(read), expected, `${name} at ${width} x ${height}`);
+      await page.screenshot({
+        path: path.join(outDir, `${name}-${width}x${height}.png`),
+        animations: "disabled",
+      });
+    }
+  }
 });

@@ -1,3 +1,3 @@
 export { AssistantPanel } from "./AssistantPanel";
 export { AssistantTrigger } from "./AssistantTrigger";
-export { connectAssistantSeams, type AssistantSeams } from "./seams";
+export { connectAssistantSeams, type AssistantSeams, type VocabPackEntry } from "./seams";

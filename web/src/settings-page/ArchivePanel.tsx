@@ -13,6 +13,7 @@ import { uiStore } from "../app/ui-store";
 import { wordBookStore, useWordBookStore } from "../model/wordbook-store";
 import { practiceStore } from "../practice/session-store";
 import type { FileImportResult } from "../wordbook/file-import";
+import { statsStore } from "../stats";
 import { importSummary } from "../wordbook/import-batch";
 import {
   ImportOptionsDialog,
@@ -174,6 +175,7 @@ export function ArchivePanel() {
       .importFile(file, groupName === null ? {} : { groupName });
     setPendingFile(null);
     setImportResult(result);
+    void statsStore.getState().refresh();
     const group = result.group ? `，已创建分组「${result.group.name}」` : "";
     notify(importSummary(result) + group, result.issues.length > 0 ? "info" : "success");
   };
@@ -181,6 +183,7 @@ export function ArchivePanel() {
   const restoreSeed = async () => {
     try {
       const result = await wordBookStore.getState().restoreSeed();
+      void statsStore.getState().refresh();
       notify(`初始词库已补入：新增 ${result.inserted} 个，已有 ${result.skipped} 个`);
     } catch (error) {
       notifyFailure(error, "恢复初始词库失败");
@@ -206,6 +209,7 @@ export function ArchivePanel() {
       const done = await archiveStore.getState().resetProgress(async () => {
         practiceStore.getState().reset();
         await wordBookStore.getState().load();
+        await statsStore.getState().refresh();
       });
       if (!done) return;
       setResetOpen(false);

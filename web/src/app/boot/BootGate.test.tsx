@@ -10,7 +10,13 @@ vi.mock("../../sound/effect-player", () => ({
 }));
 vi.mock("../../sound/ambient-player", () => ({ ambientPlayer: { sync: vi.fn() } }));
 vi.mock("../../sound/speech-service", () => ({
-  speechService: { stop: vi.fn(), configure: vi.fn(async () => {}) },
+  speechService: {
+    stop: vi.fn(),
+    configure: vi.fn(async () => {}),
+    // The desk's word slip asks whether speech is available.
+    getSnapshot: () => false,
+    subscribe: () => () => {},
+  },
 }));
 
 const now = Date.parse("2024-05-01T08:00:00Z");

@@ -15,6 +15,8 @@ import { gateway } from "../gateway";
 import { Button, EmptyState, LoadingState, Modal, ToastStack } from "../kit";
 import type { ButtonSize, ButtonVariant } from "../kit";
 import { uiStore } from "../ui-store";
+import { wordBookStore } from "../../model/wordbook-store";
+import { computeStatistics, StatsPage, statsStore, TodayPage } from "../../stats";
 import { WordsPage } from "../../wordbook/ledger";
 import { LearnPage } from "../../learn";
 import { VocabPackDialog } from "../../wordbook/VocabPackDialog";
@@ -361,6 +363,56 @@ describe("the style sheet", () => {
     vi.unstubAllGlobals();
 
     for (const name of ["reader-page", "scope-undo", "vocab-pack__result", "scope-word"]) {
+      expect(used).toContain(name);
+    }
+    expect(unstyled(used)).toEqual([]);
+  });
+
+  it("gives a look to every class the Today and statistics pages put on the page", async () => {
+    const now = Date.UTC(2024, 4, 1, 8);
+    const book = ["apple", "olive"].map((text, i) =>
+      buildNewWord({ word: text, meanings: ["义"] }, now - 86_400_000, `w_${i}`),
+    );
+    const answered = { ...book[0]!, lastReviewedAt: now - 3_600_000 };
+    const logs: ReviewLog[] = (["correct", "wrong"] as const).map((result, i) => ({
+      id: `log_${i}`,
+      wordId: answered.id,
+      result,
+      hintUsed: false,
+      answerText: "",
+      expectedAnswer: answered.word,
+      weightBefore: 3,
+      weightAfter: 3,
+      intervalBefore: 0,
+      intervalAfter: 0,
+      reviewedAt: now - 60_000 * (2 - i),
+    }));
+    const filled = computeStatistics([answered, book[1]!], logs, now, 20);
+    const views = [
+      { statistics: filled, loading: false, error: null },
+      { statistics: computeStatistics([], [], now, 20), loading: false, error: null },
+      { statistics: null, loading: true, error: null },
+      { statistics: null, loading: false, error: "统计数据加载失败" },
+    ];
+    const refresh = async () => {};
+    wordBookStore.setState({ words: book, load: async () => {} });
+
+    const used: string[] = [];
+    for (const page of [<TodayPage key="today" />, <StatsPage key="stats" />]) {
+      act(() => statsStore.setState({ ...views[0]!, refresh }));
+      const { unmount } = render(
+        <MemoryRouter future={{ v7_startTransition: true, v7_relativeSplatPath: true }}>
+          {page}
+        </MemoryRouter>,
+      );
+      for (const view of views) {
+        act(() => statsStore.setState(view));
+        used.push(...classesOnPage());
+      }
+      unmount();
+    }
+
+    for (const name of ["hero__slip", "goal-bar", "retention-chart__area", "wrong-table__bar"]) {
       expect(used).toContain(name);
     }
     expect(unstyled(used)).toEqual([]);
