@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libgtest-dev googletest
   libwebkit2gtk-4.1-dev libbrotli-dev brotli
   libespeak-ng-dev espeak-ng libsecret-1-dev libcurl4-openssl-dev
-  xvfb xauth x11-utils webkit2gtk-driver chromium
+  xvfb xauth x11-utils webkit2gtk-driver chromium xdotool
   fonts-noto-cjk gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   sox dbus gnome-keyring
 )

@@ -9,14 +9,73 @@ namespace quillpad::backup {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> vacuum_into(sqlite::Connection& connection, BackupFiles& files,
-                                       const fs::path& target, BackupInfo& out) {
+namespace {
+
+std::optional<std::string> run_vacuum_into(sqlite::Connection& connection, const fs::path& path) {
   try {
     sqlite::Statement copy = connection.prepare("VACUUM INTO ?1");
-    copy.bind_text(1, path_text(target));
+    copy.bind_text(1, path_text(path));
     copy.run();
   } catch (const sqlite::DbError& error) {
     return std::string(error.what());
+  }
+  return std::nullopt;
+}
+
+// The partial file and whatever SQLite wrote beside it.
+void remove_partial(BackupFiles& files, const fs::path& partial) {
+  files.remove(partial);
+  for (const char* companion : {"-journal", "-wal", "-shm"}) {
+    fs::path path = partial;
+    path += companion;
+    files.remove(path);
+  }
+}
+
+}  // namespace
+
+void clear_partial_copies(BackupFiles& files, const fs::path& folder) {
+  std::vector<std::string> names;
+  if (list_names(files, folder, names)) return;
+  for (const std::string& name : names) {
+    if (is_partial_copy_name(name)) files.remove(folder / name);
+  }
+}
+
+std::optional<std::string> vacuum_into(sqlite::Connection& connection, BackupFiles& files,
+                                       const fs::path& target, BackupInfo& out) {
+  // SQLite refuses a target that exists and is not empty before it writes a
+  // byte; let it say so in its own words.
+  FileStat existing;
+  if (!files.stat(target, existing) && existing.size > 0) {
+    if (auto error = run_vacuum_into(connection, target)) return error;
+    return backup_info_from_path(files, target, out);
+  }
+
+  // Written whole under another name first, so a failed or killed copy never
+  // stands under a backup's name.
+  fs::path partial = target.parent_path() / partial_copy_name(path_text(target.filename()));
+  remove_partial(files, partial);
+  if (auto error = run_vacuum_into(connection, partial)) {
+    remove_partial(files, partial);
+    return error;
+  }
+  bool existed = false;
+  std::optional<std::string> moved = files.move_new(partial, target, existed);
+  if (moved && existed) {
+    // A file of that name appeared or could not be read before: an empty
+    // one holds nothing and is replaced; otherwise SQLite judges it.
+    if (!files.stat(target, existing) && existing.size == 0) {
+      moved = files.move_over(partial, target);
+    } else {
+      remove_partial(files, partial);
+      if (auto error = run_vacuum_into(connection, target)) return error;
+      moved.reset();
+    }
+  }
+  if (moved) {
+    remove_partial(files, partial);
+    return moved;
   }
   return backup_info_from_path(files, target, out);
 }
@@ -52,6 +111,7 @@ Answer make_backup(sqlite::Connection& connection, const std::string& database_p
   if (auto error = files.create_folder(folder)) return Answer::error(*error);
 
   fs::path target = folder / (manual ? manual_backup_name(*day, now) : automatic_backup_name(*day));
+  clear_partial_copies(files, folder);  // left by a copy that was killed
   BackupInfo info;
   // A file of that name is the answer as it stands: one automatic copy a day.
   if (backup_info_from_path(files, target, info)) {

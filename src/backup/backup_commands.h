@@ -19,8 +19,15 @@ inline constexpr size_t kKeptAutomaticBackups = 12;
 
 // Copies the whole database into `target` with "VACUUM INTO" and answers the
 // new file's BackupInfo, or the database's (or file system's) error text.
+// The copy is written under its partial name in the same folder and renamed
+// to `target` only when complete; a failure removes the partial file and its
+// journal, so nothing is left behind. An existing non-empty `target` is
+// refused by SQLite as ever.
 std::optional<std::string> vacuum_into(sqlite::Connection& connection, BackupFiles& files,
                                        const std::filesystem::path& target, BackupInfo& out);
+
+// Removes the partial copies in `folder` that a killed copy left behind.
+void clear_partial_copies(BackupFiles& files, const std::filesystem::path& folder);
 
 // Deletes the oldest automatic copies in `folder` beyond the newest twelve
 // (oldest first: createdAt, then fileName). A folder that cannot be listed

@@ -1,6 +1,10 @@
 #include "backup/backup_files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,10 +12,47 @@
 
 #include "backup/backup_names.h"
 #include "contract/json_text.h"
+#include "platform/os_error.h"
 
 namespace quillpad::backup {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Unreadable entries in a row after which a listing stops: the folder is
+// not moving on.
+constexpr int kUnreadableInARow = 64;
+
+class DirListing final : public FolderListing {
+ public:
+  explicit DirListing(DIR* dir) : dir_(dir) {}
+  ~DirListing() override { ::closedir(dir_); }
+  EntryRead next(std::string& name) override {
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir_);
+      if (entry == nullptr) return errno == 0 ? EntryRead::end : EntryRead::unreadable;
+      std::string_view found = entry->d_name;
+      if (found == "." || found == "..") continue;
+      name = found;
+      return EntryRead::name;
+    }
+  }
+
+ private:
+  DIR* dir_;
+};
+
+// Makes a rename in `folder` survive a power cut.
+void sync_folder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
 
 void append_backup_info(std::string& out, const BackupInfo& info) {
   out += "{\"fileName\":";
@@ -41,7 +82,7 @@ std::string backup_list_json(const std::vector<BackupInfo>& infos) {
 
 std::optional<std::string> BackupFiles::stat(const fs::path& path, FileStat& out) {
   struct ::stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::generic_category().message(errno);
+  if (::stat(path.c_str(), &st) != 0) return platform::os_error_text(errno);
   out.modified_ms = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
   out.size = static_cast<uint64_t>(st.st_size);
   return std::nullopt;
@@ -50,18 +91,57 @@ std::optional<std::string> BackupFiles::stat(const fs::path& path, FileStat& out
 std::optional<std::string> BackupFiles::create_folder(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) return ec.message();
+  if (ec) return platform::os_error_text(ec);
   return std::nullopt;
 }
 
-std::optional<std::string> BackupFiles::list_names(const fs::path& folder,
-                                                   std::vector<std::string>& names) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return ec.message();
-  // A failing step ends the walk; what was read so far is listed.
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    names.push_back(it->path().filename().native());
+std::optional<std::string> BackupFiles::open_listing(const fs::path& folder,
+                                                     std::unique_ptr<FolderListing>& out) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return platform::os_error_text(errno);
+  out = std::make_unique<DirListing>(dir);
+  return std::nullopt;
+}
+
+std::optional<std::string> BackupFiles::move_new(const fs::path& from, const fs::path& to,
+                                                 bool& existed) {
+  existed = false;
+  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without the no-replace rename: a hard link fails on an
+    // existing name just the same.
+    rc = ::link(from.c_str(), to.c_str());
+    if (rc == 0) ::unlink(from.c_str());
+  }
+  if (rc != 0) {
+    existed = errno == EEXIST;
+    return platform::os_error_text(errno);
+  }
+  sync_folder(to.parent_path());
+  return std::nullopt;
+}
+
+std::optional<std::string> BackupFiles::move_over(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return platform::os_error_text(errno);
+  sync_folder(to.parent_path());
+  return std::nullopt;
+}
+
+std::optional<std::string> list_names(BackupFiles& files, const fs::path& folder,
+                                      std::vector<std::string>& names) {
+  std::unique_ptr<FolderListing> listing;
+  if (auto error = files.open_listing(folder, listing)) return error;
+  int unreadable = 0;
+  std::string name;
+  for (;;) {
+    EntryRead read = listing->next(name);
+    if (read == EntryRead::end) break;
+    if (read == EntryRead::unreadable) {
+      if (++unreadable >= kUnreadableInARow) break;
+      continue;  // that entry is left out; the rest are listed
+    }
+    unreadable = 0;
+    names.push_back(name);
   }
   return std::nullopt;
 }
@@ -98,7 +178,7 @@ std::optional<std::string> scan_backups(BackupFiles& files, const fs::path& fold
   FileStat folder_stat;
   if (files.stat(folder, folder_stat)) return std::nullopt;  // no folder yet: nothing to list
   std::vector<std::string> names;
-  if (auto error = files.list_names(folder, names)) return error;
+  if (auto error = list_names(files, folder, names)) return error;
   std::vector<BackupInfo> found;
   for (const std::string& name : names) {
     if (!is_backup_file_name(json_text::to_valid_utf8(name))) continue;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,20 @@ struct FileStat {
   uint64_t size = 0;
 };
 
+// One step through a folder's entries.
+enum class EntryRead { name, unreadable, end };
+
+// The entries of one open folder, in the order the system gives them.
+class FolderListing {
+ public:
+  virtual ~FolderListing() = default;
+  // The next entry's name; `unreadable` when the system could not read the
+  // next entry (a later call may still go on past it).
+  virtual EntryRead next(std::string& name) = 0;
+};
+
 // The file-system calls of the backups. Each failure is the system's own
-// error text.
+// error text: its message and " (os error N)".
 class BackupFiles {
  public:
   virtual ~BackupFiles() = default;
@@ -38,13 +51,25 @@ class BackupFiles {
   virtual std::optional<std::string> stat(const std::filesystem::path& path, FileStat& out);
   // The folder and any missing parents; an existing folder is fine.
   virtual std::optional<std::string> create_folder(const std::filesystem::path& path);
-  // The names of the folder's entries in the order the system gives them;
-  // an entry that cannot be read is left out.
-  virtual std::optional<std::string> list_names(const std::filesystem::path& folder,
-                                                std::vector<std::string>& names);
+  // Opens the folder for listing.
+  virtual std::optional<std::string> open_listing(const std::filesystem::path& folder,
+                                                  std::unique_ptr<FolderListing>& out);
   // Deletes one file (a read-only one too); false when that fails.
   virtual bool remove(const std::filesystem::path& path);
+  // Moves a finished file to its name, never over an existing file: then
+  // `existed` is set and nothing moves. The move is made durable.
+  virtual std::optional<std::string> move_new(const std::filesystem::path& from,
+                                              const std::filesystem::path& to, bool& existed);
+  // Moves a file to its name, replacing whatever is there.
+  virtual std::optional<std::string> move_over(const std::filesystem::path& from,
+                                               const std::filesystem::path& to);
 };
+
+// The names of the folder's entries in the order the system gives them. An
+// entry that cannot be read is left out and the listing goes on; only a
+// folder that keeps failing ends it early.
+std::optional<std::string> list_names(BackupFiles& files, const std::filesystem::path& folder,
+                                      std::vector<std::string>& names);
 
 // The real file system.
 BackupFiles& system_files();

@@ -38,7 +38,22 @@ std::string safety_copy_name(std::string_view day, int64_t now) {
 
 bool is_backup_file_name(std::string_view name) {
   return name.size() >= kBackupPrefix.size() && name.starts_with(kBackupPrefix) &&
-         name.ends_with(kBackupSuffix) && name.find_first_of("/\\") == std::string_view::npos;
+         name.ends_with(kBackupSuffix) &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+namespace {
+constexpr std::string_view kPartialSuffix = ".partial";
+}
+
+std::string partial_copy_name(std::string_view name) {
+  return std::string(name) + std::string(kPartialSuffix);
+}
+
+bool is_partial_copy_name(std::string_view name) {
+  if (!name.starts_with(kBackupPrefix)) return false;
+  std::string marker = std::string(kBackupSuffix) + std::string(kPartialSuffix);
+  return name.find(marker) != std::string_view::npos;
 }
 
 bool is_automatic_backup_name(std::string_view name) {

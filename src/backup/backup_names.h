@@ -28,10 +28,18 @@ std::string manual_backup_name(std::string_view day, int64_t now);
 std::string safety_copy_name(std::string_view day, int64_t now);
 
 // Any backup: the prefix, anything, the suffix (compared byte for byte), and
-// neither "/" nor "\".
+// neither "/" nor "\" nor NUL (the system would end the name at a NUL and
+// open another file).
 bool is_backup_file_name(std::string_view name);
 // An automatic copy's name exactly: prefix, dddd-dd-dd, suffix. The only
 // names that pruning may remove.
 bool is_automatic_backup_name(std::string_view name);
+
+// A copy is written under "<name>.partial" and renamed to its name when it
+// is complete; such a name is never a backup's. SQLite's journal of it
+// carries a further suffix ("<name>.partial-journal").
+std::string partial_copy_name(std::string_view name);
+// A partial copy or anything SQLite left beside one.
+bool is_partial_copy_name(std::string_view name);
 
 }  // namespace quillpad::backup

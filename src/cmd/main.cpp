@@ -1,7 +1,7 @@
 // quillpad-cmd: runs page commands through the real dispatch against the
 // database in a data folder, without a window.
 //
-//   quillpad-cmd --data-dir DIR
+//   quillpad-cmd --data-dir DIR [--save-dialog-answer PATH|cancel]
 //
 // Reads one JSON object per line, {"cmd": NAME, "args": {...}} ("args" may
 // be left out), and writes one line per call: {"ok": RESULT} or
@@ -9,8 +9,15 @@
 // passed as {"channel": N}; its messages are written as {"event": MESSAGE}
 // lines before the call's own line. The folder is set up exactly as the
 // program's setup hook does it.
+//
+// There is no window, so the save dialog is a stand-in: with
+// --save-dialog-answer PATH every dialog answers as if the learner had typed
+// PATH and confirmed (".json" is added to a name without an extension, as
+// the real dialog does); with "cancel", or without the option, every dialog
+// is cancelled.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -24,6 +31,7 @@
 #include "lib/dispatch.h"
 #include "lib/setup.h"
 #include "platform/fatal.h"
+#include "platform/save_dialog.h"
 
 namespace quillpad {
 namespace {
@@ -153,21 +161,26 @@ std::string run_line(const Services& services, Host& host, const std::string& li
 
 int run(int argc, char** argv) {
   std::string data_dir;
+  std::optional<std::filesystem::path> typed;  // the save dialog's answer; none: cancel
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--data-dir" && i + 1 < argc) {
       data_dir = argv[++i];
+    } else if (arg == "--save-dialog-answer" && i + 1 < argc) {
+      std::string answer = argv[++i];
+      typed = answer == "cancel" ? std::nullopt : std::optional<std::filesystem::path>(answer);
     } else {
       data_dir.clear();
       break;
     }
   }
   if (data_dir.empty()) {
-    std::fputs("usage: quillpad-cmd --data-dir DIR\n", stderr);
+    std::fputs("usage: quillpad-cmd --data-dir DIR [--save-dialog-answer PATH|cancel]\n", stderr);
     return 2;
   }
   platform::install_terminate_handler();
-  const Services& services = run_setup_hook_in(data_dir);
+  static platform::AnsweringSaveDialog save_dialog(typed);
+  const Services& services = run_setup_hook_in(data_dir, save_dialog);
 
   RunnerHost host;
   std::string line;

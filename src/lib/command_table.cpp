@@ -7,6 +7,7 @@
 #include "review/review_handlers.h"
 #include "store/store_handlers.h"
 #include "tts/speech_handlers.h"
+#include "wordbook/export_handlers.h"
 #include "wordbook/import_handlers.h"
 
 namespace quillpad {
@@ -45,12 +46,15 @@ constexpr CommandRow kCommands[] = {
     {"import_words", Runs::sync, handlers::import_words},
     {"seed_import", Runs::sync, handlers::seed_import},
     {"restore_seed", Runs::sync, handlers::restore_seed},
-    // Export: export_json_file (async).
-    // Backups (restore_backup has not landed yet).
+    // Export: the task reads the arguments; the dialog's wait and the write
+    // run on the blocking pool.
+    {"export_json_file", Runs::async, nullptr, handlers::export_json_file},
+    // Backups.
     {"create_backup", Runs::sync, handlers::create_backup},
     {"list_backups", Runs::sync, handlers::list_backups},
     {"get_backup_dir", Runs::sync, handlers::get_backup_dir},
     {"get_database_path", Runs::sync, handlers::get_database_path},
+    {"restore_backup", Runs::sync, handlers::restore_backup},
     // Speech. The two waiting commands start on the main thread and wait on
     // the blocking pool.
     {"tts_list_voices", Runs::started, nullptr, handlers::tts_list_voices},

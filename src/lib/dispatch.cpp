@@ -55,8 +55,12 @@ bool dispatch_command(const Services& services, Host& host, std::string_view nam
     start_guarded(*row, services, host, args_json, std::move(resolve));
   } else {
     host.spawn([row, &services, &host, arguments = std::string(args_json),
-                resolve = std::move(resolve)] {
-      resolve(run_guarded(*row, services, host, arguments));
+                resolve = std::move(resolve)]() mutable {
+      if (row->start != nullptr) {
+        start_guarded(*row, services, host, arguments, std::move(resolve));
+      } else {
+        resolve(run_guarded(*row, services, host, arguments));
+      }
     });
   }
   return true;

@@ -7,6 +7,7 @@
 #include "lib/panic_log.h"
 #include "platform/app_dirs.h"
 #include "platform/fatal.h"
+#include "platform/os_error.h"
 #include "store/database.h"
 
 namespace quillpad {
@@ -28,7 +29,7 @@ std::optional<std::string> setup_app(AppServices& out) {
 std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir, AppServices& out) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
-  if (ec) return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+  if (ec) return platform::os_error_text(ec);
 
   // A "logs" folder that cannot be made is no reason not to start; a later
   // panic log is then lost.
@@ -57,15 +58,18 @@ std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir, A
   return std::nullopt;
 }
 
-const Services& run_setup_hook() {
+const Services& run_setup_hook(platform::SaveDialog& save_dialog) {
   auto* kept = new AppServices();  // kept for the process's life
   if (auto error = setup_app(*kept)) fail_setup(*error);
+  kept->services.save_dialog = &save_dialog;
   return kept->services;
 }
 
-const Services& run_setup_hook_in(const std::filesystem::path& data_dir) {
+const Services& run_setup_hook_in(const std::filesystem::path& data_dir,
+                                  platform::SaveDialog& save_dialog) {
   auto* kept = new AppServices();  // kept for the process's life
   if (auto error = setup_app_in(data_dir, *kept)) fail_setup(*error);
+  kept->services.save_dialog = &save_dialog;
   return kept->services;
 }
 

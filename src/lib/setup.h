@@ -10,6 +10,7 @@
 
 #include "ai/ai_cancel_set.h"
 #include "contract/command_call.h"
+#include "platform/save_dialog.h"
 #include "store/db_state.h"
 #include "tts/speech_worker.h"
 
@@ -33,8 +34,11 @@ std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir, A
 
 // What the programs do with the hook: a failure is fatal, reported as
 // "Failed to setup app: error encountered during setup hook: <text>". The
-// answer is the process's services, kept until the process ends.
-const Services& run_setup_hook();
-const Services& run_setup_hook_in(const std::filesystem::path& data_dir);
+// answer is the process's services, kept until the process ends. The save
+// dialog is the program's own (the window's, or the runner's stand-in) and
+// must live as long.
+const Services& run_setup_hook(platform::SaveDialog& save_dialog);
+const Services& run_setup_hook_in(const std::filesystem::path& data_dir,
+                                  platform::SaveDialog& save_dialog);
 
 }  // namespace quillpad

@@ -18,6 +18,7 @@
 #include "platform/app_dirs.h"
 #include "platform/bridge_key.h"
 #include "platform/fatal.h"
+#include "platform/save_dialog_gtk.h"
 #include "platform/shell_pools.h"
 #include "platform/single_instance.h"
 #include "platform/webview_host.h"
@@ -110,6 +111,7 @@ struct Shell {
   SingleInstance instance;
   bool automation = false;
   ShellHost host;
+  platform::GtkSaveDialog save_dialog;
   // Made by the setup hook on the loop's first turn, before any page call is
   // served; kept for the process's life.
   const Services* services = nullptr;
@@ -155,7 +157,7 @@ gboolean first_turn(gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   g_main_window = new WebviewWindow(window_options(*shell));
   // Page calls wait in the main loop's queue until the hook has returned.
-  shell->services = &run_setup_hook();
+  shell->services = &run_setup_hook(shell->save_dialog);
   shell->instance.listen([](HandOver hand_over) { focus_main_window(hand_over.args, hand_over.cwd); });
   return G_SOURCE_REMOVE;
 }

@@ -173,7 +173,8 @@ class CaseTest : public ::testing::Test {
       // A native skip stands only for a command not built yet: once the
       // command answers, the case must run.
       std::string cmd = case_.at("cmd").get<std::string>();
-      std::vector<std::string> lines = run({Step{cmd, Json::object(), std::nullopt}});
+      TempFolder folder;
+      std::vector<std::string> lines = run({Step{cmd, Json::object(), std::nullopt}}, folder);
       ASSERT_EQ(lines.size(), 1u);
       const Json not_found = {{"err", "Command " + cmd + " not found"}};
       ASSERT_EQ(Json::parse(lines[0], nullptr, false), not_found)
@@ -192,7 +193,8 @@ class CaseTest : public ::testing::Test {
                        templates_->expand(side_expectation(call.at("expect")))});
     }
 
-    std::vector<std::string> lines = run(steps);
+    TempFolder folder;
+    std::vector<std::string> lines = run(steps, folder);
     ASSERT_EQ(lines.size(), steps.size()) << "one answer per call expected";
 
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -207,20 +209,37 @@ class CaseTest : public ::testing::Test {
       auto found = departure(*step.expect, answer, "answer");
       EXPECT_FALSE(found) << where << ": " << found.value_or("");
     }
+    // The files the calls left in the case's folder: their whole text, or
+    // null for none.
+    const Json files = case_.value("files", Json::object());
+    for (const auto& [name, content] : files.items()) {
+      fs::path path = folder.path() / name;
+      if (content.is_null()) {
+        EXPECT_FALSE(fs::exists(path)) << name << " should not exist";
+      } else {
+        EXPECT_EQ(read_text(path), content.get<std::string>()) << name;
+      }
+    }
   }
 
  private:
-  /// Feeds the calls to one quillpad-cmd process on a fresh data folder and
-  /// answers its output lines.
-  std::vector<std::string> run(const std::vector<Step>& steps) {
-    TempFolder folder;
+  /// Feeds the calls to one quillpad-cmd process on a fresh data folder in
+  /// `folder` and answers its output lines. The case's "saveDialog" is what
+  /// the runner's save dialog answers: a path in `folder`, or "cancel".
+  std::vector<std::string> run(const std::vector<Step>& steps, const TempFolder& folder) {
+    std::string dialog;
+    if (case_.contains("saveDialog")) {
+      std::string answer = case_["saveDialog"].get<std::string>();
+      dialog = " --save-dialog-answer '" +
+               (answer == "cancel" ? answer : (folder.path() / answer).string()) + "'";
+    }
     std::string input;
     for (const Step& step : steps) {
       input += Json{{"cmd", step.cmd}, {"args", step.args}}.dump() + "\n";
     }
     std::ofstream(folder.path() / "in.jsonl", std::ios::binary) << input;
     std::string command = std::string("'") + QUILLPAD_CMD_PATH + "' --data-dir '" +
-                          (folder.path() / "data").string() + "' < '" +
+                          (folder.path() / "data").string() + "'" + dialog + " < '" +
                           (folder.path() / "in.jsonl").string() + "' > '" +
                           (folder.path() / "out.jsonl").string() + "' 2> '" +
                           (folder.path() / "err.txt").string() + "'";

@@ -35,25 +35,46 @@ void write_file(const fs::path& path, const std::string& content = "x") {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+// A real listing that stumbles over one entry it cannot read after the
+// first `good` names.
+class StumblingListing final : public FolderListing {
+ public:
+  StumblingListing(std::unique_ptr<FolderListing> real, int good)
+      : real_(std::move(real)), good_(good) {}
+  EntryRead next(std::string& name) override {
+    if (good_-- == 0) return EntryRead::unreadable;
+    return real_->next(name);
+  }
+
+ private:
+  std::unique_ptr<FolderListing> real_;
+  int good_;
+};
+
 // The real file system, with the failures a test asks for.
 class FaultyFiles final : public BackupFiles {
  public:
   std::optional<std::string> list_error;
+  int unreadable_after = -1;      // an unreadable entry after this many names
   std::set<fs::path> unstatable;  // stat fails for these
   std::set<fs::path> stuck;       // remove fails for these
-  std::vector<fs::path> removed;
+  std::vector<fs::path> removed;  // backups the pruning tried to delete
 
   std::optional<std::string> stat(const fs::path& path, FileStat& out) override {
     if (unstatable.contains(path)) return "Permission denied";
     return BackupFiles::stat(path, out);
   }
-  std::optional<std::string> list_names(const fs::path& folder,
-                                        std::vector<std::string>& names) override {
+  std::optional<std::string> open_listing(const fs::path& folder,
+                                          std::unique_ptr<FolderListing>& out) override {
     if (list_error) return list_error;
-    return BackupFiles::list_names(folder, names);
+    auto error = BackupFiles::open_listing(folder, out);
+    if (!error && unreadable_after >= 0) {
+      out = std::make_unique<StumblingListing>(std::move(out), unreadable_after);
+    }
+    return error;
   }
   bool remove(const fs::path& path) override {
-    removed.push_back(path);
+    if (is_backup_file_name(path.filename().string())) removed.push_back(path);
     return !stuck.contains(path) && BackupFiles::remove(path);
   }
 };
@@ -283,6 +304,44 @@ TEST_F(Backups, ListingShowsEveryBackupNameNewestFirst) {
   EXPECT_EQ(listed[0]["createdAt"], kMay1 + 2 * kDay);
   EXPECT_EQ(listed[0]["size"], 1);
   EXPECT_EQ(listed[6]["createdAt"], 0);
+}
+
+TEST_F(Backups, AnUnreadableEntryIsLeftOutAndTheListingGoesOn) {
+  for (int day = 1; day <= 3; ++day) old_automatic(day);
+  FaultyFiles files;
+  files.unreadable_after = 1;
+  Answer listed = list_backups(db_state().path, files);
+  ASSERT_TRUE(listed.ok) << listed.text;
+  EXPECT_EQ(Json::parse(listed.text).size(), 3u);
+}
+
+TEST_F(Backups, FileSystemTextsCarryTheSystemErrorNumber) {
+  write_file(fs::path(db_state().path).parent_path() / "blocker");
+  BackupFiles& files = system_files();
+  EXPECT_EQ(files.create_folder(fs::path(db_state().path).parent_path() / "blocker" / "backups"),
+            "Not a directory (os error 20)");
+  FileStat st;
+  EXPECT_EQ(files.stat(folder() / "none", st), "No such file or directory (os error 2)");
+  std::unique_ptr<FolderListing> listing;
+  EXPECT_EQ(files.open_listing(folder() / "none", listing),
+            "No such file or directory (os error 2)");
+}
+
+TEST_F(Backups, APartialCopyLeftByAKillIsNeverABackupAndTheNextBackupClearsIt) {
+  store::insert_word(db(), sample_word("w_1", "apple"));
+  fs::create_directories(folder());
+  // What a copy killed half-way leaves: the partial file and its journal.
+  write_file(folder() / "quillpad-backup-2024-05-01.sqlite3.partial", std::string(4096, 'x'));
+  write_file(folder() / "quillpad-backup-2024-05-01.sqlite3.partial-journal", "j");
+  write_file(folder() / "quillpad-backup-2024-04-30-5.sqlite3.partial", "x");
+  EXPECT_EQ(ok("list_backups", Json::object()), Json::array());
+
+  Json made = create("2024-05-01", 1, false);
+  EXPECT_EQ(names_in_folder(), std::set<std::string>{"quillpad-backup-2024-05-01.sqlite3"});
+  EXPECT_EQ(made["size"], fs::file_size(folder() / "quillpad-backup-2024-05-01.sqlite3"));
+  sqlite::Connection copy =
+      store::open_database((folder() / "quillpad-backup-2024-05-01.sqlite3").string());
+  EXPECT_EQ(query_int(copy, "SELECT COUNT(*) FROM words"), 1);
 }
 
 TEST_F(Backups, CreatedAtIsTruncatedToTheMillisecond) {

@@ -65,11 +65,21 @@ TEST(BackupNames, TellBackupsAndAutomaticCopies) {
       {"quillpad-backup-a/b.sqlite3", false, false},
       {"quillpad-backup-a\\b.sqlite3", false, false},
       {"quillpad-backup-", false, false},
+      // A NUL would end the name for the system, which would open another file.
+      {std::string("quillpad-backup-\0.sqlite3", 25), false, false},
+      // A copy still being written, and its journal.
+      {"quillpad-backup-2024-05-01.sqlite3.partial", false, false},
+      {"quillpad-backup-2024-05-01.sqlite3.partial-journal", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_backup_file_name(c.name), c.backup) << c.name;
     EXPECT_EQ(is_automatic_backup_name(c.name), c.automatic) << c.name;
   }
+  EXPECT_EQ(partial_copy_name("quillpad-backup-2024-05-01.sqlite3"),
+            "quillpad-backup-2024-05-01.sqlite3.partial");
+  EXPECT_TRUE(is_partial_copy_name("quillpad-backup-2024-05-01.sqlite3.partial-journal"));
+  EXPECT_FALSE(is_partial_copy_name("quillpad-backup-2024-05-01.sqlite3"));
+  EXPECT_FALSE(is_partial_copy_name("notes.sqlite3.partial"));
 }
 
 }  // namespace

@@ -42,14 +42,17 @@ class Runner : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  Outcome run(const std::vector<std::string>& input) {
+  // `shell_prefix` runs before the runner in the same shell (limits, options
+  // after the data folder go in `options`).
+  Outcome run(const std::vector<std::string>& input, const std::string& shell_prefix = "",
+              const std::string& options = "") {
     std::ofstream(root / "in.txt") << [&] {
       std::string text;
       for (const auto& line : input) text += line + "\n";
       return text;
     }();
-    std::string command = std::string(QUILLPAD_CMD_PATH) + " --data-dir '" + data.string() +
-                          "' < '" + (root / "in.txt").string() + "' > '" +
+    std::string command = shell_prefix + std::string(QUILLPAD_CMD_PATH) + " --data-dir '" +
+                          data.string() + "'" + options + " < '" + (root / "in.txt").string() + "' > '" +
                           (root / "out.txt").string() + "' 2> '" + (root / "err.txt").string() +
                           "'";
     int status = std::system(command.c_str());
@@ -198,6 +201,55 @@ TEST_F(Runner, AStreamedChatShowsItsEventsBeforeItsOwnLine) {
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer sk-1");
   EXPECT_EQ(server.requests()[0].body, R"({"stream":true})");
+}
+
+// A copy that fails half-way (here: the file-size limit of the process)
+// leaves nothing in the backup folder; the next call makes a whole copy.
+TEST_F(Runner, AFailedBackupCopyLeavesNothingAndTheNextIsWhole) {
+  Json words = Json::array();
+  for (int i = 0; i < 2000; ++i) {
+    Json word = Json::parse(kWord);
+    word["id"] = "w_" + std::to_string(i);
+    word["word"] = word["normalizedWord"] = "word" + std::to_string(i);
+    words.push_back(word);
+  }
+  Outcome filled =
+      run({Json{{"cmd", "import_words"}, {"args", {{"words", words}, {"replaceState", false}}}}.dump()});
+  ASSERT_EQ(filled.lines.size(), 1u) << filled.stderr_text;
+  ASSERT_TRUE(filled.lines[0].starts_with(R"({"ok")")) << filled.lines[0];
+
+  const std::string backup = R"({"cmd":"create_backup","args":{"dayKey":"2024-05-01","now":1,"manual":false}})";
+  // 256 KiB at most per file, and writing past it fails instead of ending the process.
+  Outcome limited = run({backup, R"({"cmd":"list_backups"})"}, "trap '' XFSZ; ulimit -f 256; ");
+  ASSERT_EQ(limited.lines.size(), 2u) << limited.stderr_text;
+  EXPECT_EQ(limited.lines[0], R"({"err": "disk I/O error"})");
+  EXPECT_EQ(limited.lines[1], R"({"ok": []})");
+  EXPECT_TRUE(fs::is_empty(data / "backups"));
+
+  Outcome next = run({backup, R"({"cmd":"restore_backup","args":{"fileName":"quillpad-backup-2024-05-01.sqlite3","dayKey":"2024-05-02","now":2}})",
+                      R"({"cmd":"list_words"})"});
+  ASSERT_EQ(next.lines.size(), 3u) << next.stderr_text;
+  Json made = Json::parse(next.lines[0]);
+  ASSERT_TRUE(made.contains("ok")) << next.lines[0];
+  EXPECT_GT(made["ok"]["size"].get<int64_t>(), 256 * 1024);
+  EXPECT_TRUE(next.lines[1].starts_with(R"({"ok")")) << next.lines[1];
+  EXPECT_EQ(Json::parse(next.lines[2])["ok"].size(), 2000u);
+}
+
+// The save dialog's stand-in: the typed path (".json" added as the real
+// dialog adds it), or a cancel.
+TEST_F(Runner, TheSaveDialogAnswersAsTold) {
+  const std::string exported =
+      R"({"cmd":"export_json_file","args":{"defaultName":"quillpad-2026-03-07.json","content":"[1]"}})";
+  Outcome typed = run({exported}, "", " --save-dialog-answer '" + (root / "words").string() + "'");
+  ASSERT_EQ(typed.lines.size(), 1u) << typed.stderr_text;
+  EXPECT_EQ(typed.lines[0], R"({"ok": ")" + (root / "words.json").string() + R"("})");
+  EXPECT_EQ(read_file(root / "words.json"), "[1]");
+
+  Outcome cancelled = run({exported}, "", " --save-dialog-answer cancel");
+  ASSERT_EQ(cancelled.lines.size(), 1u) << cancelled.stderr_text;
+  EXPECT_EQ(cancelled.lines[0], R"({"ok": null})");
+  EXPECT_EQ(run({exported}).lines, cancelled.lines);  // no option: no dialog can be shown
 }
 
 TEST_F(Runner, WithoutADataFolderExplainsItsUse) {

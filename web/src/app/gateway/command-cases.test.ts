@@ -44,9 +44,14 @@ const families = readdirSync(tableDir)
   );
 
 /** Commands that no case covers, each with its reason. */
-const outsideTable: Partial<Record<StoreCommandName, string>> = {
-  export_json_file: "not built natively yet; the browser store's answer is a download",
-};
+const outsideTable: Partial<Record<StoreCommandName, string>> = {};
+
+// The browser store offers an export as a download; jsdom has neither object URLs nor the
+// navigation a download link starts, so the runner stands in for both.
+beforeAll(() => {
+  Object.assign(URL, { createObjectURL: () => "blob:quillpad/case", revokeObjectURL: () => {} });
+  vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => {});
+});
 
 function isObject(value: Json | undefined): value is JsonObject {
   return typeof value === "object" && value !== null && !Array.isArray(value);
