@@ -2,7 +2,7 @@
 // open the manager that moves words in and out of one. Every action's failure stays here.
 
 import { useState, type FormEvent } from "react";
-import { Button, Icon, Modal } from "../../app/kit";
+import { Button, ConfirmFooter, Icon, Modal } from "../../app/kit";
 import type { WordGroup } from "../../model/records";
 
 export interface GroupBarProps {
@@ -125,14 +125,14 @@ function GroupDeleteDialog({
         if (!busy) onClose();
       }}
       footer={
-        <>
-          <Button variant="ghost" onClick={onClose} disabled={busy}>
-            取消
-          </Button>
-          <Button variant="danger" onClick={() => void confirm()} disabled={busy}>
-            {busy ? "正在删除…" : "确认删除"}
-          </Button>
-        </>
+        <ConfirmFooter
+          busy={busy}
+          cancelVariant="ghost"
+          confirmLabel="确认删除"
+          busyLabel="正在删除…"
+          onConfirm={() => void confirm()}
+          onCancel={onClose}
+        />
       }
     >
       <div className="confirm-body">

@@ -3,7 +3,7 @@
 // change goes through the word-book store; outcomes are shown as notices or inline messages.
 
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { Button, EmptyState, LoadingState, Modal } from "../../app/kit";
+import { Button, ConfirmFooter, EmptyState, LoadingState, Modal } from "../../app/kit";
 import { uiStore, type ToastTone } from "../../app/ui-store";
 import type { Word, WordGroup, WordInput } from "../../model/records";
 import { filterWords, listCategories, useWordBookStore } from "../../model/wordbook-store";
@@ -60,14 +60,14 @@ function DeleteWordDialog({ word, onClose }: { word: Word; onClose: () => void }
         if (!busy) onClose();
       }}
       footer={
-        <>
-          <Button variant="ghost" onClick={onClose} disabled={busy}>
-            取消
-          </Button>
-          <Button variant="danger" onClick={() => void confirm()} disabled={busy}>
-            {busy ? "正在删除…" : "确认删除"}
-          </Button>
-        </>
+        <ConfirmFooter
+          busy={busy}
+          cancelVariant="ghost"
+          confirmLabel="确认删除"
+          busyLabel="正在删除…"
+          onConfirm={() => void confirm()}
+          onCancel={onClose}
+        />
       }
     >
       <div className="confirm-body">
