@@ -53,6 +53,12 @@ export function GroupManager({ group, groups, words, onClose, onSave }: GroupMan
       }
       return next;
     });
+  /** Selects or clears every word the search lists. */
+  const selectListed = (selected: boolean) =>
+    select(
+      listed.map((word) => word.id),
+      selected,
+    );
 
   const save = async () => {
     setSaving(true);
@@ -115,28 +121,10 @@ export function GroupManager({ group, groups, words, onClose, onSave }: GroupMan
               </button>
             ) : null}
           </div>
-          <Button
-            size="sm"
-            disabled={listed.length === 0}
-            onClick={() =>
-              select(
-                listed.map((word) => word.id),
-                true,
-              )
-            }
-          >
+          <Button size="sm" disabled={listed.length === 0} onClick={() => selectListed(true)}>
             全选当前
           </Button>
-          <Button
-            size="sm"
-            disabled={listed.length === 0}
-            onClick={() =>
-              select(
-                listed.map((word) => word.id),
-                false,
-              )
-            }
-          >
+          <Button size="sm" disabled={listed.length === 0} onClick={() => selectListed(false)}>
             清空当前
           </Button>
         </div>
