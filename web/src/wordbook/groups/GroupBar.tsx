@@ -4,6 +4,7 @@
 import { useState, type FormEvent } from "react";
 import { Button, ConfirmFooter, Icon, Modal } from "../../app/kit";
 import type { WordGroup } from "../../model/records";
+import { errorMessage } from "../../app/lib/error-message";
 
 export interface GroupBarProps {
   groups: readonly WordGroup[];
@@ -20,9 +21,6 @@ const groupNameMax = 30;
 const groupBarHint =
   "分组和单词左侧的复选框共同决定出题范围；上方切换练习池或听写池后，复选框只改当前池的勾选。" +
   "点分组右侧的 + 可批量加入或移出单词；取消勾选分组会暂停整组，练习与听写都不再出题。";
-
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message !== "" ? error.message : fallback;
 
 /** The one dialog that names a new group or renames one. */
 function GroupNameDialog({
@@ -50,7 +48,7 @@ function GroupNameDialog({
     try {
       await onSave(name);
     } catch (failure) {
-      setError(messageOf(failure, "分组保存失败"));
+      setError(errorMessage(failure, "分组保存失败"));
       setSaving(false);
     }
   };
@@ -112,7 +110,7 @@ function GroupDeleteDialog({
     try {
       await onDelete();
     } catch (failure) {
-      setError(messageOf(failure, "分组删除失败"));
+      setError(errorMessage(failure, "分组删除失败"));
       setBusy(false);
     }
   };
@@ -168,7 +166,7 @@ export function GroupBar({
     try {
       await onToggle(group.id, enabled);
     } catch (failure) {
-      setError(messageOf(failure, "分组状态保存失败"));
+      setError(errorMessage(failure, "分组状态保存失败"));
     }
   };
 

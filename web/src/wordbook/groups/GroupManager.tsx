@@ -7,6 +7,7 @@ import type { Word, WordGroup } from "../../model/records";
 import { filterWords } from "../../model/wordbook-store";
 import { rowMarker, useVisibleRows } from "../visible-rows";
 import { groupChanges, groupSelectionSummary, sortByWord } from "./group-edits";
+import { errorMessage } from "../../app/lib/error-message";
 
 export interface GroupManagerProps {
   group: WordGroup;
@@ -15,9 +16,6 @@ export interface GroupManagerProps {
   onClose: () => void;
   onSave: (additions: string[], removals: string[]) => Promise<void>;
 }
-
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message !== "" ? error.message : fallback;
 
 export function GroupManager({ group, groups, words, onClose, onSave }: GroupManagerProps) {
   const [selection, setSelection] = useState<ReadonlySet<string>>(
@@ -66,7 +64,7 @@ export function GroupManager({ group, groups, words, onClose, onSave }: GroupMan
     try {
       await onSave(changes.additions, changes.removals);
     } catch (failure) {
-      setError(messageOf(failure, "分组保存失败"));
+      setError(errorMessage(failure, "分组保存失败"));
       setSaving(false);
     }
   };

@@ -30,11 +30,9 @@ import {
 import { LedgerToolbar } from "./LedgerToolbar";
 import { WordTable } from "./WordTable";
 import { VocabPackHost } from "../VocabPackHost";
+import { errorMessage } from "../../app/lib/error-message";
 
 const notify = (message: string, tone: ToastTone) => uiStore.getState().pushToast(message, tone);
-
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message !== "" ? error.message : fallback;
 
 type FormTarget = { word: Word | null };
 
@@ -47,7 +45,7 @@ function DeleteWordDialog({ word, onClose }: { word: Word; onClose: () => void }
       notify(`已删除「${word.word}」及其复习记录`, "success");
       onClose();
     } catch (error) {
-      notify(messageOf(error, "删除失败"), "error");
+      notify(errorMessage(error, "删除失败"), "error");
       setBusy(false);
     }
   };
@@ -136,7 +134,7 @@ export function WordsPage() {
         if (pool === "dictation") await store.setWordsDictationEnabled(ids, value);
         else await store.setWordsEnabled(ids, value);
       } catch (error) {
-        notify(messageOf(error, "勾选状态保存失败"), "error");
+        notify(errorMessage(error, "勾选状态保存失败"), "error");
       }
     },
     [pool],
@@ -170,7 +168,7 @@ export function WordsPage() {
       const result = await useWordBookStore.getState().restoreSeed();
       notify(`初始词库已补入：新增 ${result.inserted} 个，已有 ${result.skipped} 个`, "success");
     } catch (error) {
-      notify(messageOf(error, "恢复初始词库失败"), "error");
+      notify(errorMessage(error, "恢复初始词库失败"), "error");
     }
   };
 
@@ -189,7 +187,7 @@ export function WordsPage() {
       const path = await useWordBookStore.getState().exportFile();
       if (path !== null) notify(`已导出：${path}`, "success");
     } catch (error) {
-      notify(messageOf(error, "导出失败"), "error");
+      notify(errorMessage(error, "导出失败"), "error");
     }
   };
 
