@@ -6,3 +6,4 @@ export { EmptyState, LoadingState, type EmptyStateProps } from "./placeholders";
 export { Toggle, type ToggleProps } from "./Toggle";
 export { DifficultyMeter } from "./DifficultyMeter";
 export { ConfirmFooter, type ConfirmFooterProps } from "./ConfirmFooter";
+export { InlineError } from "./InlineError";

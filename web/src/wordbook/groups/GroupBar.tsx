@@ -2,7 +2,7 @@
 // open the manager that moves words in and out of one. Every action's failure stays here.
 
 import { useState, type FormEvent } from "react";
-import { Button, ConfirmFooter, Icon, Modal } from "../../app/kit";
+import { Button, ConfirmFooter, Icon, InlineError, Modal } from "../../app/kit";
 import type { WordGroup } from "../../model/records";
 import { errorMessage } from "../../app/lib/error-message";
 
@@ -73,11 +73,7 @@ function GroupNameDialog({
             onChange={(event) => setName(event.target.value)}
           />
         </label>
-        {error ? (
-          <p className="inline-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <InlineError message={error} />
         <div className="form-actions">
           <Button variant="ghost" onClick={close} disabled={saving}>
             取消
@@ -136,11 +132,7 @@ function GroupDeleteDialog({
       <div className="confirm-body">
         <span className="confirm-word">{group.name}</span>
         <p>共 {count} 个单词将移出该分组。</p>
-        {error ? (
-          <p className="inline-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <InlineError message={error} />
       </div>
     </Modal>
   );
@@ -228,11 +220,7 @@ export function GroupBar({
           ))}
         </ul>
       )}
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
       {nameDialog ? (
         <GroupNameDialog
           group={nameDialog.kind === "rename" ? nameDialog.group : null}

@@ -2,7 +2,7 @@
 // when saved, also one that belonged to another group until then.
 
 import { useMemo, useRef, useState } from "react";
-import { Button, Icon, Modal } from "../../app/kit";
+import { Button, Icon, InlineError, Modal } from "../../app/kit";
 import type { Word, WordGroup } from "../../model/records";
 import { filterWords } from "../../model/wordbook-store";
 import { rowMarker, useVisibleRows } from "../visible-rows";
@@ -178,11 +178,7 @@ export function GroupManager({ group, groups, words, onClose, onSave }: GroupMan
         <p className="group-manager__note">
           一个单词只能属于一个分组；勾选其他分组的单词会把它移入「{group.name}」。
         </p>
-        {error ? (
-          <p className="inline-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <InlineError message={error} />
       </div>
     </Modal>
   );

@@ -3,7 +3,7 @@
 // change goes through the word-book store; outcomes are shown as notices or inline messages.
 
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { Button, ConfirmFooter, EmptyState, LoadingState, Modal } from "../../app/kit";
+import { Button, ConfirmFooter, EmptyState, InlineError, LoadingState, Modal } from "../../app/kit";
 import { uiStore, type ToastTone } from "../../app/ui-store";
 import type { Word, WordGroup, WordInput } from "../../model/records";
 import { filterWords, listCategories, useWordBookStore } from "../../model/wordbook-store";
@@ -332,11 +332,7 @@ export function WordsPage() {
           onGuide={() => setGuideOpen(true)}
           onExport={() => void exportBook()}
         />
-        {loadError ? (
-          <p className="inline-error" role="alert">
-            {loadError}
-          </p>
-        ) : null}
+        <InlineError message={loadError} />
         {content}
       </div>
 
