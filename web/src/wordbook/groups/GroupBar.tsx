@@ -2,9 +2,10 @@
 // open the manager that moves words in and out of one. Every action's failure stays here.
 
 import { useState, type FormEvent } from "react";
-import { Button, ConfirmFooter, Icon, InlineError, Modal } from "../../app/kit";
+import { Button, Icon, InlineError, Modal } from "../../app/kit";
 import type { WordGroup } from "../../model/records";
 import { errorMessage } from "../../app/lib/error-message";
+import { DeleteDialog } from "../DeleteDialog";
 
 export interface GroupBarProps {
   groups: readonly WordGroup[];
@@ -111,30 +112,17 @@ function GroupDeleteDialog({
     }
   };
   return (
-    <Modal
-      open
+    <DeleteDialog
       title="删除这个分组？"
       subtitle="组内单词与学习进度都会保留，删除后它们会变成未分组。"
-      onClose={() => {
-        if (!busy) onClose();
-      }}
-      footer={
-        <ConfirmFooter
-          busy={busy}
-          cancelVariant="ghost"
-          confirmLabel="确认删除"
-          busyLabel="正在删除…"
-          onConfirm={() => void confirm()}
-          onCancel={onClose}
-        />
-      }
+      busy={busy}
+      onConfirm={() => void confirm()}
+      onClose={onClose}
     >
-      <div className="confirm-body">
-        <span className="confirm-word">{group.name}</span>
-        <p>共 {count} 个单词将移出该分组。</p>
-        <InlineError message={error} />
-      </div>
-    </Modal>
+      <span className="confirm-word">{group.name}</span>
+      <p>共 {count} 个单词将移出该分组。</p>
+      <InlineError message={error} />
+    </DeleteDialog>
   );
 }
 

@@ -3,7 +3,7 @@
 // change goes through the word-book store; outcomes are shown as notices or inline messages.
 
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { Button, ConfirmFooter, EmptyState, InlineError, LoadingState, Modal } from "../../app/kit";
+import { Button, EmptyState, InlineError, LoadingState } from "../../app/kit";
 import { uiStore, type ToastTone } from "../../app/ui-store";
 import type { Word, WordGroup, WordInput } from "../../model/records";
 import { filterWords, listCategories, useWordBookStore } from "../../model/wordbook-store";
@@ -31,6 +31,7 @@ import { LedgerToolbar } from "./LedgerToolbar";
 import { WordTable } from "./WordTable";
 import { VocabPackHost } from "../VocabPackHost";
 import { errorMessage } from "../../app/lib/error-message";
+import { DeleteDialog } from "../DeleteDialog";
 
 const notify = (message: string, tone: ToastTone) => uiStore.getState().pushToast(message, tone);
 
@@ -50,29 +51,16 @@ function DeleteWordDialog({ word, onClose }: { word: Word; onClose: () => void }
     }
   };
   return (
-    <Modal
-      open
+    <DeleteDialog
       title="删除这个单词？"
       subtitle="此操作不可撤销，关联的复习日志会一并删除。"
-      onClose={() => {
-        if (!busy) onClose();
-      }}
-      footer={
-        <ConfirmFooter
-          busy={busy}
-          cancelVariant="ghost"
-          confirmLabel="确认删除"
-          busyLabel="正在删除…"
-          onConfirm={() => void confirm()}
-          onCancel={onClose}
-        />
-      }
+      busy={busy}
+      onConfirm={() => void confirm()}
+      onClose={onClose}
     >
-      <div className="confirm-body">
-        <span className="confirm-word">{word.word}</span>
-        <p>{word.meanings.join("；")}</p>
-      </div>
-    </Modal>
+      <span className="confirm-word">{word.word}</span>
+      <p>{word.meanings.join("；")}</p>
+    </DeleteDialog>
   );
 }
 
