@@ -24,6 +24,7 @@ import {
   type,
   waitForFrame,
 } from "../tests/desktop/program.mjs";
+import { printFigures as printFiguresAs, quantile } from "./figures.mjs";
 import { examWords } from "./exam-book.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -47,21 +48,7 @@ if (!existsSync(program) || !existsSync(cmdBinary) || !existsSync(csvPath)) {
 
 // --- Figures -----------------------------------------------------------------------------------
 
-const sorted = (values) => [...values].sort((a, b) => a - b);
-const quantile = (values, q) => {
-  const s = sorted(values);
-  const at = (s.length - 1) * q;
-  const low = Math.floor(at);
-  return s[low] + (s[Math.ceil(at)] - s[low]) * (at - low);
-};
-const ms = (value) => `${value.toFixed(1).padStart(7)} ms`;
-
-function printFigures(label, values) {
-  console.log(
-    `${label.padEnd(44)} median ${ms(quantile(values, 0.5))}   p90 ${ms(quantile(values, 0.9))}` +
-      `   min ${ms(Math.min(...values))}   max ${ms(Math.max(...values))}`,
-  );
-}
+const printFigures = (label, values) => printFiguresAs(label, values, { width: 44 });
 
 // In the page: a capture listener notes when a click on "下一题" arrives; the moment the answer
 // line is enabled, empty and focused again (checked on every change of the page and on focus)

@@ -10,7 +10,6 @@
 // same book. Beside it: `import_words` of the same 3,671 words alone, sent to one running
 // quillpad-cmd on a book of the same 78 seed words, from writing the call to reading its answer.
 import { spawn } from "node:child_process";
-import { randomUUID } from "node:crypto";
 import { existsSync, readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import path from "node:path";
@@ -24,6 +23,8 @@ import {
   waitForPackResult,
 } from "../tests/desktop/pack-dialog.mjs";
 import { click, freshFolders, startProgram, waitForFrame } from "../tests/desktop/program.mjs";
+import { printFigures as printFiguresAs, quantile } from "./figures.mjs";
+import { wordRecord } from "./word-records.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
@@ -41,18 +42,7 @@ if (!existsSync(program) || !existsSync(cmdBinary)) {
 
 // --- Figures -----------------------------------------------------------------------------------
 
-const quantile = (values, q) => {
-  const s = [...values].sort((a, b) => a - b);
-  const at = (s.length - 1) * q;
-  const low = Math.floor(at);
-  return s[low] + (s[Math.ceil(at)] - s[low]) * (at - low);
-};
-const ms = (value) => `${value.toFixed(1).padStart(7)} ms`;
-const printFigures = (label, values) =>
-  console.log(
-    `${label.padEnd(58)} median ${ms(quantile(values, 0.5))}   min ${ms(Math.min(...values))}` +
-      `   max ${ms(Math.max(...values))}`,
-  );
+const printFigures = (label, values) => printFiguresAs(label, values, { width: 58, p90: false });
 const load = () =>
   loadavg()
     .map((v) => v.toFixed(2))
@@ -127,55 +117,8 @@ const bridgeScript = `
 
 // --- quillpad-cmd ------------------------------------------------------------------------------
 
-const normalize = (text) =>
-  text
-    .normalize("NFKC")
-    .replace(/[\u2018\u2019\u02bc]/g, "'")
-    .replace(/[\u2010-\u2015\u2212]/g, "-")
-    .replace(/\s+/g, " ")
-    .trim()
-    .toLowerCase();
-
-const freshState = (now) => ({
-  weight: 3,
-  stabilityDays: 0.25,
-  intervalDays: 0,
-  easeFactor: 2.5,
-  repetitions: 0,
-  consecutiveCorrect: 0,
-  attemptCount: 0,
-  correctCount: 0,
-  wrongCount: 0,
-  hintCount: 0,
-  lastReviewedAt: null,
-  lastResult: null,
-  nextReviewAt: now,
-});
-
 /** Complete word records, as the page builds them from word inputs. */
-const records = (inputs, now) =>
-  inputs.map((input) => ({
-    id: `w_${randomUUID()}`,
-    word: input.word.trim(),
-    normalizedWord: normalize(input.word),
-    meanings: input.meanings,
-    acceptedAnswers: input.acceptedAnswers ?? [],
-    phonetic: input.phonetic ?? null,
-    exampleSentence: null,
-    notes: input.notes ?? null,
-    category: input.category ?? "",
-    tags: input.tags ?? [],
-    difficulty: input.difficulty ?? 3,
-    ...freshState(now),
-    createdAt: now,
-    updatedAt: now,
-    enabled: true,
-    studyEnabled: true,
-    groupId: null,
-    mark: "none",
-    dictationEnabled: true,
-    dictationState: freshState(now),
-  }));
+const records = (inputs, now) => inputs.map((input) => wordRecord(input, now));
 
 /** One running quillpad-cmd: `call` writes one command and answers its result and duration. */
 function commandRunner(appDir) {

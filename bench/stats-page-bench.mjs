@@ -25,6 +25,8 @@ import {
   startProgram,
   waitForFrame,
 } from "../tests/desktop/program.mjs";
+import { freshState } from "./word-records.mjs";
+import { printFigures as printFiguresAs, quantile } from "./figures.mjs";
 
 const [program, cmdBinary] = process.argv.slice(2, 4).map((p) => path.resolve(p ?? ""));
 const bookSize = 7100;
@@ -49,21 +51,7 @@ function sequence(seed) {
 }
 
 function state(next, now) {
-  const fresh = {
-    weight: 3.0,
-    stabilityDays: 0.25,
-    intervalDays: 0.0,
-    easeFactor: 2.5,
-    repetitions: 0,
-    consecutiveCorrect: 0,
-    attemptCount: 0,
-    correctCount: 0,
-    wrongCount: 0,
-    hintCount: 0,
-    lastReviewedAt: null,
-    lastResult: null,
-    nextReviewAt: now,
-  };
+  const fresh = freshState(now);
   if (next() < 0.2) return fresh;
   const reviewed = Math.round(now - next() * 60 * dayMs);
   return {
@@ -140,20 +128,7 @@ function reviewCalls(next, words, now) {
 
 // --- Figures -----------------------------------------------------------------------------------
 
-const quantile = (values, q) => {
-  const s = [...values].sort((a, b) => a - b);
-  const at = (s.length - 1) * q;
-  const low = Math.floor(at);
-  return s[low] + (s[Math.ceil(at)] - s[low]) * (at - low);
-};
-const ms = (value) => `${value.toFixed(1).padStart(7)} ms`;
-
-function printFigures(label, values) {
-  console.log(
-    `${label.padEnd(52)} median ${ms(quantile(values, 0.5))}   p90 ${ms(quantile(values, 0.9))}` +
-      `   min ${ms(Math.min(...values))}   max ${ms(Math.max(...values))}`,
-  );
-}
+const printFigures = (label, values) => printFiguresAs(label, values, { width: 52 });
 
 // In the page: switch to the ledger and time it until its root is in the document (a
 // MutationObserver ends the wait at the change itself), then the frame after it.

@@ -20,6 +20,7 @@ import {
   type,
   waitForFrame,
 } from "../tests/desktop/program.mjs";
+import { ms, printFigures as printFiguresAs, quantile } from "./figures.mjs";
 import { examWords } from "./exam-book.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -39,22 +40,9 @@ if (!existsSync(program) || !existsSync(cmdBinary) || !existsSync(csvPath)) {
   process.exit(2);
 }
 
-const sorted = (values) => [...values].sort((a, b) => a - b);
-const quantile = (values, q) => {
-  const s = sorted(values);
-  const at = (s.length - 1) * q;
-  const low = Math.floor(at);
-  return s[low] + (s[Math.ceil(at)] - s[low]) * (at - low);
-};
-const ms = (value) => `${value.toFixed(1).padStart(7)} ms`;
 const loadavg = () => readFileSync("/proc/loadavg", "utf8").trim();
 
-function printFigures(label, values) {
-  console.log(
-    `${label.padEnd(46)} median ${ms(quantile(values, 0.5))}   p90 ${ms(quantile(values, 0.9))}` +
-      `   min ${ms(Math.min(...values))}   max ${ms(Math.max(...values))}   (n=${values.length})`,
-  );
-}
+const printFigures = (label, values) => printFiguresAs(label, values, { width: 46, count: true });
 
 // Opens "/words" from wherever the page is, and answers [to rows in the document, to the frame].
 const openScript = `

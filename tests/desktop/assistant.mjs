@@ -8,7 +8,6 @@
 //
 // Exits non-zero when a check fails.
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
 import path from "node:path";
 import {
   checkRoadRequests,
@@ -19,28 +18,21 @@ import {
   button,
   click,
   element,
-  freshFolders,
   invoke,
   keys,
+  programPaths,
   runCommands,
-  screenshot,
-  startProgram,
+  runOnFreshFolders,
+  screenshotsTo,
   type,
   waitForFrame,
+  withProgram,
 } from "./program.mjs";
 
-const [binary, cmdBinary] = process.argv
-  .slice(2, 4)
-  .map((p) => path.resolve(p ?? ""));
-const outDir = process.argv[4] ? path.resolve(process.argv[4]) : null;
-if (!existsSync(binary) || !existsSync(cmdBinary)) {
-  console.error(
-    "usage: node assistant.mjs path/to/quillpad path/to/quillpad-cmd [out-dir]",
-  );
-  process.exit(2);
-}
+const { binary, cmdBinary, outDir } = programPaths("assistant.mjs");
 
 const apiKey = "sk-desktop-e2e";
+const shot = screenshotsTo(outDir);
 
 /** Clears a field and types `text` into it, key by key. */
 async function fill(s, css, text) {
@@ -86,11 +78,7 @@ async function road(s, service, starred, deleted) {
     (await invoke(s, "list_words")).some((w) => w.id === deleted.id),
     "nothing deleted yet",
   );
-  if (outDir)
-    await screenshot(
-      s,
-      path.join(outDir, "desktop-assistant-guard-1240x860.png"),
-    );
+  await shot(s, "desktop-assistant-guard-1240x860.png");
   await click(s, await button(s, "确认执行"));
 
   await s.waitFor(
@@ -102,11 +90,7 @@ async function road(s, service, starred, deleted) {
     await s.run(`return document.querySelectorAll(".ai-action--ok").length`),
     2,
   );
-  if (outDir)
-    await screenshot(
-      s,
-      path.join(outDir, "desktop-assistant-done-1240x860.png"),
-    );
+  await shot(s, "desktop-assistant-done-1240x860.png");
 
   const stored = await s.run(
     `return localStorage.getItem("quillpad.ai.config.v1")`,
@@ -115,49 +99,28 @@ async function road(s, service, starred, deleted) {
   assert.ok(!stored.includes(apiKey), "the key never reaches local storage");
 }
 
-const folders = freshFolders("quillpad-assistant-");
-let failed = false;
-let service;
-try {
-  const program = await startProgram(binary, folders.env);
-  let starred;
-  let deleted;
+await runOnFreshFolders("quillpad-assistant-", async (folders) => {
+  let service;
   try {
-    const s = program.session;
-    await waitForFrame(s);
-    [starred, deleted] = await invoke(s, "list_words");
-    service = await startFakeChatService(
-      starAndDeleteReplies(starred, deleted),
+    let starred;
+    let deleted;
+    await withProgram(binary, folders.env, async (s) => {
+      await waitForFrame(s);
+      [starred, deleted] = await invoke(s, "list_words");
+      service = await startFakeChatService(starAndDeleteReplies(starred, deleted));
+      await road(s, service, starred, deleted);
+      console.log("ok - the assistant stars a word and, once confirmed, deletes another");
+    });
+    checkRoadRequests(assert, service.requests, starred, deleted);
+    assert.ok(service.requests.every((r) => r.authorization === `Bearer ${apiKey}`));
+    const [words] = runCommands(cmdBinary, folders.appDir, [["list_words", {}]]);
+    assert.equal(words.find((w) => w.id === starred.id)?.mark, "starred");
+    assert.equal(
+      words.some((w) => w.id === deleted.id),
+      false,
     );
-    await road(s, service, starred, deleted);
-    console.log(
-      "ok - the assistant stars a word and, once confirmed, deletes another",
-    );
+    console.log("ok - after exit, quillpad-cmd reads the starred word and not the deleted one");
   } finally {
-    await program.close();
+    await service?.close();
   }
-  checkRoadRequests(assert, service.requests, starred, deleted);
-  assert.ok(
-    service.requests.every((r) => r.authorization === `Bearer ${apiKey}`),
-  );
-  const [words] = runCommands(cmdBinary, folders.appDir, [["list_words", {}]]);
-  assert.equal(words.find((w) => w.id === starred.id)?.mark, "starred");
-  assert.equal(
-    words.some((w) => w.id === deleted.id),
-    false,
-  );
-  console.log(
-    "ok - after exit, quillpad-cmd reads the starred word and not the deleted one",
-  );
-} catch (error) {
-  failed = true;
-  console.log(
-    `not ok - ${String(error.stack ?? error)
-      .split("\n")
-      .join("\n  ")}`,
-  );
-} finally {
-  await service?.close();
-  folders.remove();
-}
-process.exit(failed ? 1 : 0);
+});

@@ -12,11 +12,11 @@ import path from "node:path";
 import {
   button,
   click,
-  freshFolders,
   resizeWindow,
+  runOnFreshFolders,
   screenshot,
-  startProgram,
   waitForFrame,
+  withProgram,
 } from "./program.mjs";
 
 const binary = path.resolve(process.argv[2] ?? "");
@@ -68,12 +68,8 @@ const waitForCard = (s) =>
   s.waitFor(`const input = document.querySelector("#study-answer");
     return input instanceof HTMLInputElement && !input.disabled && document.activeElement === input;`);
 
-const folders = freshFolders("quillpad-frame-");
-let failed = false;
-try {
-  const program = await startProgram(binary, folders.env);
-  const s = program.session;
-  try {
+await runOnFreshFolders("quillpad-frame-", async (folders) => {
+  await withProgram(binary, folders.env, async (s) => {
     await waitForFrame(s);
     assert.deepEqual(await s.run(chineseGlyphsScript), {
       "--font-display": true,
@@ -99,18 +95,6 @@ try {
     );
     await capture(s, "frame", small);
     console.log(`ok - the frame and a study card at ${small.join(" x ")}`);
-  } finally {
-    await program.close();
-  }
+  });
   console.log(`screenshots in ${outDir}`);
-} catch (error) {
-  failed = true;
-  console.log(
-    `not ok - ${String(error.stack ?? error)
-      .split("\n")
-      .join("\n  ")}`,
-  );
-} finally {
-  folders.remove();
-}
-process.exit(failed ? 1 : 0);
+});

@@ -9,7 +9,6 @@
 // Screenshots of the card and of both pages at 1240 x 860 and 960 x 640 go to out-dir when it
 // is given. Exits non-zero when a check fails.
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
 import path from "node:path";
 import {
   assertCorrectShown,
@@ -38,23 +37,19 @@ import {
   button,
   click,
   element,
-  freshFolders,
   keys,
+  programPaths,
   resizeWindow,
-  screenshot,
-  startProgram,
+  runOnFreshFolders,
+  screenshotsTo,
   storedOnDisk,
   storedThroughBridge,
   type,
   waitForFrame,
+  withProgram,
 } from "./program.mjs";
 
-const [binary, cmdBinary] = process.argv.slice(2, 4).map((p) => path.resolve(p ?? ""));
-const outDir = process.argv[4] ? path.resolve(process.argv[4]) : null;
-if (!existsSync(binary) || !existsSync(cmdBinary)) {
-  console.error("usage: node main-road.mjs path/to/quillpad path/to/quillpad-cmd [out-dir]");
-  process.exit(2);
-}
+const { binary, cmdBinary, outDir } = programPaths("main-road.mjs");
 
 /** Waits until card `number` waits for its answer, with the answer line empty and focused. */
 const waitForAnsweringCard = (s, number) =>
@@ -108,9 +103,7 @@ async function typeAndSubmit(s, text, stamp) {
   await waitForStamp(s, stamp);
 }
 
-async function shot(s, name) {
-  if (outDir) await screenshot(s, path.join(outDir, name));
-}
+const shot = screenshotsTo(outDir);
 
 async function road(s) {
   // A fresh folder boots to the frame with the seed words stored and nothing reviewed.
@@ -250,21 +243,16 @@ async function deskAndLedger(s, { fresh, end }) {
   }
 }
 
-const folders = freshFolders("quillpad-main-road-");
-let failed = false;
-try {
-  const program = await startProgram(binary, folders.env);
-  let seen;
-  try {
-    seen = await road(program.session);
+await runOnFreshFolders("quillpad-main-road-", async (folders) => {
+  const seen = await withProgram(binary, folders.env, async (s) => {
+    const seen = await road(s);
     console.log(
       "ok - the road in the window: boot with the seed words, a right and a wrong answer, the typo undo",
     );
-    await deskAndLedger(program.session, seen);
+    await deskAndLedger(s, seen);
     console.log("ok - the Today page and the statistics page show the road's answer at both sizes");
-  } finally {
-    await program.close();
-  }
+    return seen;
+  });
   // The program has exited: the data folder alone holds the same book.
   const disk = storedOnDisk(cmdBinary, folders.appDir);
   assert.equal(disk.settings.seed_imported, "true");
@@ -273,14 +261,4 @@ try {
     { words: seen.end.words, logs: seen.end.logs },
   );
   console.log("ok - after exit, quillpad-cmd reads the same words and logs from the data folder");
-} catch (error) {
-  failed = true;
-  console.log(
-    `not ok - ${String(error.stack ?? error)
-      .split("\n")
-      .join("\n  ")}`,
-  );
-} finally {
-  folders.remove();
-}
-process.exit(failed ? 1 : 0);
+});

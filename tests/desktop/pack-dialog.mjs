@@ -1,17 +1,8 @@
 // The word-pack dialog in the desktop window: opening it from the word book page and importing
 // one pack from its card, as the learner does it. Shared by the end-to-end test and the benchmark.
-import { click } from "./program.mjs";
+import { byXpath, click } from "./program.mjs";
 
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-
-/** The element an XPath selects, once it is there, as a WebDriver element id. */
-export async function byXpath(session, xpath, timeoutMs = 10000) {
-  await session.waitFor(
-    `return document.evaluate(${JSON.stringify(xpath)}, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null`,
-    timeoutMs,
-  );
-  return (await session.call("POST", "/element", { using: "xpath", value: xpath }))[elementKey];
-}
+export { byXpath };
 
 const buttonNamed = (text) => `//button[normalize-space(.)=${JSON.stringify(text)}]`;
 export const packCard = (name) => `//article[@aria-label=${JSON.stringify(name)}]`;

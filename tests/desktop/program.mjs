@@ -2,7 +2,7 @@
 // window (clicks, typing, screenshots); and the commands run against the same folder by
 // quillpad-cmd once the window is gone.
 import { spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { Driver } from "./webdriver.mjs";
@@ -51,6 +51,52 @@ export function runCommands(cmdBinary, appDir, calls) {
     if ("err" in answer) throw new Error(`${calls[index][0]}: ${answer.err}`);
     return answer.ok;
   });
+}
+
+/**
+ * The paths a desktop test is given: `path/to/quillpad path/to/quillpad-cmd [out-dir]`. Without
+ * both programs it prints the usage of `script` and exits with 2.
+ */
+export function programPaths(script) {
+  const [binary, cmdBinary] = process.argv.slice(2, 4).map((p) => path.resolve(p ?? ""));
+  const outDir = process.argv[4] ? path.resolve(process.argv[4]) : null;
+  if (!existsSync(binary) || !existsSync(cmdBinary)) {
+    console.error(`usage: node ${script} path/to/quillpad path/to/quillpad-cmd [out-dir]`);
+    process.exit(2);
+  }
+  return { binary, cmdBinary, outDir };
+}
+
+/**
+ * Runs a desktop test on a fresh data folder: `body(folders)` prints its own "ok" lines; a
+ * throw prints "not ok" with its stack. The folder is removed and the process exits 0 or 1.
+ */
+export async function runOnFreshFolders(prefix, body) {
+  const folders = freshFolders(prefix);
+  let failed = false;
+  try {
+    await body(folders);
+  } catch (error) {
+    failed = true;
+    console.log(
+      `not ok - ${String(error.stack ?? error)
+        .split("\n")
+        .join("\n  ")}`,
+    );
+  } finally {
+    folders.remove();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+/** Starts the program, answers what `use(session)` answers and closes the program either way. */
+export async function withProgram(binary, env, use) {
+  const program = await startProgram(binary, env);
+  try {
+    return await use(program.session);
+  } finally {
+    await program.close();
+  }
 }
 
 /** Starts WebKitWebDriver and, through it, the program; `close` ends both. */
@@ -123,13 +169,18 @@ export async function element(session, css) {
   )[elementKey];
 }
 
-/** The button whose text is `text`, once it is there, as a WebDriver element id. */
-export async function button(session, text) {
-  const xpath = `//button[normalize-space(.)=${JSON.stringify(text)}]`;
+/** The element an XPath selects, once it is there, as a WebDriver element id. */
+export async function byXpath(session, xpath, timeoutMs = 10000) {
   await session.waitFor(
     `return document.evaluate(${JSON.stringify(xpath)}, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue !== null`,
+    timeoutMs,
   );
   return (await session.call("POST", "/element", { using: "xpath", value: xpath }))[elementKey];
+}
+
+/** The button whose text is `text`, once it is there, as a WebDriver element id. */
+export function button(session, text) {
+  return byXpath(session, `//button[normalize-space(.)=${JSON.stringify(text)}]`);
 }
 
 /** A real pointer click on an element, through WebDriver. */
@@ -142,6 +193,13 @@ export const keys = { enter: "\uE007", escape: "\uE00C" };
 /** Real key presses into an element, through WebDriver. */
 export function type(session, elementId, text) {
   return session.call("POST", `/element/${elementId}/value`, { text });
+}
+
+/** A screenshot saver for `outDir`: `shot(session, name)` does nothing when there is no folder. */
+export function screenshotsTo(outDir) {
+  return async (session, name) => {
+    if (outDir) await screenshot(session, path.join(outDir, name));
+  };
 }
 
 /** Sets the window's outer size and waits until the page sees the inner size. */

@@ -18,10 +18,10 @@ import {
 } from "node:fs";
 import path from "node:path";
 import {
-  freshFolders,
   invoke,
-  startProgram,
+  runOnFreshFolders,
   waitForFrame,
+  withProgram,
 } from "./program.mjs";
 
 const binary = path.resolve(process.argv[2] ?? "");
@@ -127,32 +127,15 @@ async function road(s, exportsDir) {
   assert.deepEqual(readdirSync(exportsDir), ["words.json"]);
 }
 
-const folders = freshFolders("quillpad-save-dialog-");
-let failed = false;
-try {
+await runOnFreshFolders("quillpad-save-dialog-", async (folders) => {
   const exportsDir = path.join(folders.root, "exports");
   mkdirSync(exportsDir);
   writeFileSync(
     path.join(exportsDir, "words.json"),
     "an older export that is longer than the new one",
   );
-  const program = await startProgram(binary, folders.env);
-  try {
-    await road(program.session, exportsDir);
-    console.log(
-      "ok - the GTK save dialog saves the export under the typed name with .json added",
-    );
-  } finally {
-    await program.close();
-  }
-} catch (error) {
-  failed = true;
+  await withProgram(binary, folders.env, (s) => road(s, exportsDir));
   console.log(
-    `not ok - ${String(error.stack ?? error)
-      .split("\n")
-      .join("\n  ")}`,
+    "ok - the GTK save dialog saves the export under the typed name with .json added",
   );
-} finally {
-  folders.remove();
-}
-process.exit(failed ? 1 : 0);
+});

@@ -8,31 +8,21 @@
 //
 // It needs the native restore_backup command. Exits non-zero when a check fails.
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
 import path from "node:path";
 import {
   button,
+  byXpath,
   click,
-  freshFolders,
   invoke,
+  programPaths,
   runCommands,
-  screenshot,
-  startProgram,
+  runOnFreshFolders,
+  screenshotsTo,
   waitForFrame,
+  withProgram,
 } from "./program.mjs";
 
-const [binary, cmdBinary] = process.argv
-  .slice(2, 4)
-  .map((p) => path.resolve(p ?? ""));
-const outDir = process.argv[4] ? path.resolve(process.argv[4]) : null;
-if (!existsSync(binary) || !existsSync(cmdBinary)) {
-  console.error(
-    "usage: node settings-restore.mjs path/to/quillpad path/to/quillpad-cmd [out-dir]",
-  );
-  process.exit(2);
-}
-
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+const { binary, cmdBinary, outDir } = programPaths("settings-restore.mjs");
 
 /** The text of the first notice that starts with `lead`, once there is one. */
 const waitForToast = (s, lead) =>
@@ -46,9 +36,7 @@ const backupNames = (s) =>
     `return [...document.querySelectorAll(".backup-list li strong")].map((n) => n.textContent);`,
   );
 
-async function shot(s, name) {
-  if (outDir) await screenshot(s, path.join(outDir, name));
-}
+const shot = screenshotsTo(outDir);
 
 async function road(s) {
   await waitForFrame(s);
@@ -90,11 +78,7 @@ async function road(s) {
   await shot(s, "desktop-settings-1240x860.png");
 
   await s.run("window.beforeRestoreReload = true;");
-  const restoreButton = await s.call("POST", "/element", {
-    using: "xpath",
-    value: `//li[.//strong[text()=${JSON.stringify(made)}]]//button`,
-  });
-  await click(s, restoreButton[elementKey]);
+  await click(s, await byXpath(s, `//li[.//strong[text()=${JSON.stringify(made)}]]//button`));
   await click(s, await button(s, "确认恢复"));
   const safety = (await waitForToast(s, "已恢复备份，安全快照：")).slice(
     "已恢复备份，安全快照：".length,
@@ -121,19 +105,12 @@ async function road(s) {
   return { original, made, safety };
 }
 
-const folders = freshFolders("quillpad-settings-restore-");
-let failed = false;
-try {
-  const program = await startProgram(binary, folders.env);
-  let seen;
-  try {
-    seen = await road(program.session);
-    console.log(
-      "ok - a backup made and restored on the settings page brings the word back",
-    );
-  } finally {
-    await program.close();
-  }
+await runOnFreshFolders("quillpad-settings-restore-", async (folders) => {
+  const seen = await withProgram(binary, folders.env, async (s) => {
+    const seen = await road(s);
+    console.log("ok - a backup made and restored on the settings page brings the word back");
+    return seen;
+  });
   const [words, backups] = runCommands(cmdBinary, folders.appDir, [
     ["list_words", {}],
     ["list_backups", {}],
@@ -150,14 +127,4 @@ try {
   console.log(
     "ok - after exit, quillpad-cmd reads the restored word and both copies",
   );
-} catch (error) {
-  failed = true;
-  console.log(
-    `not ok - ${String(error.stack ?? error)
-      .split("\n")
-      .join("\n  ")}`,
-  );
-} finally {
-  folders.remove();
-}
-process.exit(failed ? 1 : 0);
+});

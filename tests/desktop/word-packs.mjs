@@ -10,30 +10,26 @@
 //
 //   xvfb-run -a node tests/desktop/word-packs.mjs path/to/quillpad path/to/quillpad-cmd [out-dir]
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { byXpath, importPack, openPackDialog, packCard } from "./pack-dialog.mjs";
 import {
   button,
   click,
-  freshFolders,
   invoke,
+  programPaths,
   resizeWindow,
   runCommands,
-  screenshot,
-  startProgram,
+  runOnFreshFolders,
+  screenshotsTo,
   storedThroughBridge,
   waitForFrame,
+  withProgram,
 } from "./program.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const [binary, cmdBinary] = process.argv.slice(2, 4).map((p) => path.resolve(p ?? ""));
-const outDir = process.argv[4] ? path.resolve(process.argv[4]) : null;
-if (!existsSync(binary) || !existsSync(cmdBinary)) {
-  console.error("usage: node word-packs.mjs path/to/quillpad path/to/quillpad-cmd [out-dir]");
-  process.exit(2);
-}
+const { binary, cmdBinary, outDir } = programPaths("word-packs.mjs");
 
 const gaokao = JSON.parse(readFileSync(path.join(here, "../../web/public/vocab/gaokao.json"), "utf8"));
 const grouped = (n) => n.toLocaleString("zh-CN");
@@ -49,9 +45,7 @@ const bookOnDisk = (appDir) => {
   return { words, groups, logs };
 };
 
-async function shot(s, name) {
-  if (outDir) await screenshot(s, path.join(outDir, name));
-}
+const shot = screenshotsTo(outDir);
 
 /** What the reader shows: the word, the serial at the corner and the position. */
 const readerCard = (s) =>
@@ -145,19 +139,14 @@ async function road(s, appDir) {
   return { deckSize, letters };
 }
 
-const folders = freshFolders("quillpad-word-packs-");
-let failed = false;
-try {
-  const program = await startProgram(binary, folders.env);
-  let seen;
-  try {
-    seen = await road(program.session, folders.appDir);
+await runOnFreshFolders("quillpad-word-packs-", async (folders) => {
+  const seen = await withProgram(binary, folders.env, async (s) => {
+    const seen = await road(s, folders.appDir);
     console.log(
       "ok - the gaokao pack by letter from the dialog: the count, the undo back to the seed book, three cards in the reader",
     );
-  } finally {
-    await program.close();
-  }
+    return seen;
+  });
   const disk = bookOnDisk(folders.appDir);
   assert.equal(disk.words.length, seen.deckSize);
   assert.deepEqual(
@@ -166,14 +155,4 @@ try {
   );
   assert.deepEqual(disk.logs, []);
   console.log("ok - after exit, quillpad-cmd reads the seed words, the pack words and its groups");
-} catch (error) {
-  failed = true;
-  console.log(
-    `not ok - ${String(error.stack ?? error)
-      .split("\n")
-      .join("\n  ")}`,
-  );
-} finally {
-  folders.remove();
-}
-process.exit(failed ? 1 : 0);
+});

@@ -8,7 +8,7 @@
 //
 // Screenshots go to out-dir when it is given. Exits non-zero when a check fails.
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import {
@@ -23,23 +23,19 @@ import {
   button,
   click,
   element,
-  freshFolders,
   invoke,
   keys,
+  programPaths,
   resizeWindow,
   runCommands,
-  screenshot,
-  startProgram,
+  runOnFreshFolders,
+  screenshotsTo,
   type,
   waitForFrame,
+  withProgram,
 } from "./program.mjs";
 
-const [binary, cmdBinary] = process.argv.slice(2, 4).map((p) => path.resolve(p ?? ""));
-const outDir = process.argv[4] ? path.resolve(process.argv[4]) : null;
-if (!existsSync(binary) || !existsSync(cmdBinary)) {
-  console.error("usage: node words-road.mjs path/to/quillpad path/to/quillpad-cmd [out-dir]");
-  process.exit(2);
-}
+const { binary, cmdBinary, outDir } = programPaths("words-road.mjs");
 
 const css = (text) => JSON.stringify(text);
 const labelled = (s, label) => element(s, `[aria-label=${css(label)}]`);
@@ -70,9 +66,7 @@ async function fill(s, field, text) {
   await type(s, field, text);
 }
 
-async function shot(s, name) {
-  if (outDir) await screenshot(s, path.join(outDir, name));
-}
+const shot = screenshotsTo(outDir);
 
 async function road(s, wordFile) {
   await waitForFrame(s);
@@ -189,37 +183,25 @@ async function road(s, wordFile) {
   return end;
 }
 
-const folders = freshFolders("quillpad-words-road-");
-const fileDir = mkdtempSync(path.join(tmpdir(), "quillpad-words-file-"));
-const wordFile = path.join(fileDir, importFileName);
-writeFileSync(wordFile, JSON.stringify(importRecords));
-let failed = false;
-try {
-  const program = await startProgram(binary, folders.env);
-  let end;
+await runOnFreshFolders("quillpad-words-road-", async (folders) => {
+  const fileDir = mkdtempSync(path.join(tmpdir(), "quillpad-words-file-"));
   try {
-    end = await road(program.session, wordFile);
-    console.log(
-      "ok - the word book road in the window: form, search, star, group, pause, import, delete",
-    );
+    const wordFile = path.join(fileDir, importFileName);
+    writeFileSync(wordFile, JSON.stringify(importRecords));
+    const end = await withProgram(binary, folders.env, async (s) => {
+      const end = await road(s, wordFile);
+      console.log(
+        "ok - the word book road in the window: form, search, star, group, pause, import, delete",
+      );
+      return end;
+    });
+    const [words, groups] = runCommands(cmdBinary, folders.appDir, [
+      ["list_words", {}],
+      ["list_groups", {}],
+    ]);
+    assert.deepEqual({ words, groups }, end);
+    console.log("ok - after exit, quillpad-cmd reads the same words and groups from the data folder");
   } finally {
-    await program.close();
+    rmSync(fileDir, { recursive: true, force: true });
   }
-  const [words, groups] = runCommands(cmdBinary, folders.appDir, [
-    ["list_words", {}],
-    ["list_groups", {}],
-  ]);
-  assert.deepEqual({ words, groups }, end);
-  console.log("ok - after exit, quillpad-cmd reads the same words and groups from the data folder");
-} catch (error) {
-  failed = true;
-  console.log(
-    `not ok - ${String(error.stack ?? error)
-      .split("\n")
-      .join("\n  ")}`,
-  );
-} finally {
-  folders.remove();
-  rmSync(fileDir, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+});

@@ -2,17 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "contract/tests/args_outcome.h"
+
 namespace quillpad {
 namespace {
-
-// Reads the given keys of one command's arguments with the given reader and
-// answers the rejection text, or "ok".
-template <class Read>
-std::string outcome(std::string_view command, std::string_view arguments, Read read) {
-  Args args(command, arguments);
-  read(args);
-  return args.ok() ? "ok" : args.rejection().text;
-}
 
 TEST(Args, RecordsUseTheirReadersText) {
   auto word = [](Args& a) { read_word_arg(a, "word"); };

@@ -27,12 +27,12 @@ test("the gaokao pack in the browser: import, three cards in the reader, undo", 
   assert.equal(seeded.words.length, 78);
 
   await page.goto(`${baseUrl}#/words`);
-  // The word book page lists its words first; the pack button sits in the import/export panel.
+  // The pack button may sit folded behind "导入导出": wait until the page shows either.
   const folded = page.getByRole("button", { name: "导入导出", exact: true });
-  const packButton = page.getByRole("button", { name: "一键导入词包", exact: true });
-  await folded.or(packButton).first().waitFor();
-  if (!(await packButton.isVisible())) await folded.click();
-  await packButton.click();
+  const packs = page.getByRole("button", { name: "一键导入词包", exact: true });
+  await folded.or(packs).first().waitFor();
+  if ((await folded.count()) > 0) await folded.click();
+  await packs.click();
   const card = page.getByRole("article", { name: "高考词汇" });
   await card.getByRole("button", { name: "导入本包" }).click();
   await card.getByRole("button", { name: "确认导入" }).click();

@@ -1,16 +1,11 @@
 // The tools every chat request offers the model, in the function-calling form, with the value
 // lists the executor checks against.
 
+import { ambientSoundIds } from "../settings/settings-model";
+
 export const toolMarkValues = ["none", "starred", "later", "mastered"] as const;
-export const toolAmbientIds = [
-  "off",
-  "rain",
-  "coffee-shop",
-  "fireplace",
-  "birds",
-  "summer-night",
-  "wind",
-] as const;
+/** The ambient loops a setting may name, and "off" for none. */
+export const toolAmbientIds = ["off", ...ambientSoundIds] as const;
 export const toolRoutes = ["/", "/study", "/learn", "/words", "/stats", "/settings"] as const;
 export const toolStudyModes = ["all", "due", "dictation", "category", "wrong"] as const;
 export const backupActions = ["list", "create", "restore"] as const;

@@ -1,5 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { createMemoryRouter, RouterProvider } from "react-router-dom";
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import { uiStore } from "../app/ui-store";
 import { buildNewWord, type Word, type WordGroup } from "../model/records";
 import { wordBookStore } from "../model/wordbook-store";
@@ -11,6 +10,7 @@ import { FakeBridge, installFakeBridge } from "../testing/fakeBridge";
 import { CardPage } from "./CardPage";
 import { LearnPage } from "./LearnPage";
 import { lastCardKey } from "./reader-position";
+import { renderRoutes, settle } from "../testing/render";
 
 // The gateway and the speech service look at the window when their modules load: the bridge,
 // with one English system voice, must be there before.
@@ -38,25 +38,17 @@ const groupA: WordGroup = { id: "g_a", name: "水果", enabled: true, createdAt:
 
 let bridge: FakeBridge;
 
-async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 40; i++) await Promise.resolve();
-  });
-}
-
 async function open(path: string, words: Word[], groups: WordGroup[] = []) {
   for (const group of groups) await bridge.store.insertGroup(group);
   for (const entry of words) await bridge.store.insertWord(entry);
-  const router = createMemoryRouter(
+  await renderRoutes(
     [
       { path: "/learn", element: <LearnPage /> },
       { path: "/card/:wordId", element: <CardPage /> },
       { path: "*", element: <p>别处</p> },
     ],
-    { initialEntries: [path], future: { v7_relativeSplatPath: true } },
+    path,
   );
-  render(<RouterProvider router={router} future={{ v7_startTransition: true }} />);
-  await settle();
 }
 
 const shownWord = () => screen.getByRole("heading", { level: 2 }).textContent;

@@ -2,7 +2,7 @@
 // change only the dialog's selection; saving sends the real changes in one call.
 
 import { useMemo, useState } from "react";
-import { Button, Icon, Modal } from "../app/kit";
+import { Button, Icon, InlineError, Modal } from "../app/kit";
 import type { Word, WordGroup } from "../model/records";
 import { useWordBookStore } from "../model/wordbook-store";
 import { ScopeChip } from "./ScopeChip";
@@ -198,11 +198,7 @@ export function StudyScopeModal({ words, groups, close }: StudyScopeModalProps) 
         <p className="scope-note">
           取消选中只会把单词移出翻卡队列，不会暂停练习，也不会重置学习进度。
         </p>
-        {error ? (
-          <p className="inline-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <InlineError message={error} />
       </div>
     </Modal>
   );

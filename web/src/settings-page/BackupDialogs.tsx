@@ -3,7 +3,7 @@
 
 import type { BackupInfo } from "../app/gateway";
 import { formatBytes } from "../app/diagnostics/diagnostics-log";
-import { Button, Modal } from "../app/kit";
+import { ConfirmFooter, Modal } from "../app/kit";
 import { formatDateTime } from "../practice/display";
 
 /** The time and size of a backup, as its row and the restore confirmation show them. */
@@ -26,14 +26,14 @@ export function RestoreDialog({ backup, restoring, onConfirm, onClose }: Restore
       subtitle="当前词库、分组、学习进度与复习日志都会被备份内容覆盖。"
       onClose={onClose}
       footer={
-        <>
-          <Button onClick={onClose} disabled={restoring}>
-            取消
-          </Button>
-          <Button variant="danger" icon="refresh" onClick={onConfirm} disabled={restoring}>
-            {restoring ? "正在恢复…" : "确认恢复"}
-          </Button>
-        </>
+        <ConfirmFooter
+          busy={restoring}
+          icon="refresh"
+          confirmLabel="确认恢复"
+          busyLabel="正在恢复…"
+          onConfirm={onConfirm}
+          onCancel={onClose}
+        />
       }
     >
       {backup ? (
@@ -64,14 +64,14 @@ export function ResetDialog({ open, resetting, onConfirm, onClose }: ResetDialog
       subtitle="单词内容会保留，权重、答题统计与全部复习日志将被清除。"
       onClose={onClose}
       footer={
-        <>
-          <Button onClick={onClose} disabled={resetting}>
-            取消
-          </Button>
-          <Button variant="danger" icon="trash" onClick={onConfirm} disabled={resetting}>
-            {resetting ? "正在重置…" : "确认重置"}
-          </Button>
-        </>
+        <ConfirmFooter
+          busy={resetting}
+          icon="trash"
+          confirmLabel="确认重置"
+          busyLabel="正在重置…"
+          onConfirm={onConfirm}
+          onCancel={onClose}
+        />
       }
     >
       <div className="confirm-body">

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { Toggle, type ToggleProps } from "../app/kit";
 
 export interface PanelHeadProps {
   eyebrow: string;
@@ -37,6 +38,15 @@ export function SettingRow({ title, description, stack, children }: SettingRowPr
         <p>{description}</p>
       </div>
       {children}
+    </div>
+  );
+}
+
+/** One switch setting: the toggle carries its own label and description. */
+export function ToggleRow(props: ToggleProps) {
+  return (
+    <div className="setting-row">
+      <Toggle {...props} />
     </div>
   );
 }

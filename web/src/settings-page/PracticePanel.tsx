@@ -1,10 +1,9 @@
 import { useEffect, useState } from "react";
-import { Toggle } from "../app/kit";
 import { listCategories, useWordBookStore } from "../model/wordbook-store";
 import { useSettingsStore } from "../settings/settings-store";
 import { readDailyGoal } from "./daily-goal";
 import { saveSettings } from "./notify";
-import { PanelHead, SettingRow } from "./PanelHead";
+import { PanelHead, SettingRow, ToggleRow } from "./PanelHead";
 
 const difficultyOptions = [1, 2, 3, 4, 5] as const;
 
@@ -53,22 +52,18 @@ export function PracticePanel() {
     <section className="panel settings-panel">
       <PanelHead eyebrow="PRACTICE" title="练习" />
       <div className="setting-list">
-        <div className="setting-row">
-          <Toggle
-            checked={settings.hintEnabled}
-            onChange={(hintEnabled) => void saveSettings({ hintEnabled })}
-            label="显示字母提示"
-            description="关闭后题目不再自动显示字母，额外提示按钮也会禁用。"
-          />
-        </div>
-        <div className="setting-row">
-          <Toggle
-            checked={settings.autoNextQuestion}
-            onChange={(autoNextQuestion) => void saveSettings({ autoNextQuestion })}
-            label="答对后自动下一题"
-            description="反馈音效与朗读结束后，停留约 1.4 秒自动切换。"
-          />
-        </div>
+        <ToggleRow
+          checked={settings.hintEnabled}
+          onChange={(hintEnabled) => void saveSettings({ hintEnabled })}
+          label="显示字母提示"
+          description="关闭后题目不再自动显示字母，额外提示按钮也会禁用。"
+        />
+        <ToggleRow
+          checked={settings.autoNextQuestion}
+          onChange={(autoNextQuestion) => void saveSettings({ autoNextQuestion })}
+          label="答对后自动下一题"
+          description="反馈音效与朗读结束后，停留约 1.4 秒自动切换。"
+        />
         <SettingRow title="每日目标" description="首页进度与统计页使用这个目标。">
           <DailyGoalField />
         </SettingRow>

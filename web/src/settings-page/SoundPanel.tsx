@@ -1,13 +1,14 @@
-import { Icon, Toggle } from "../app/kit";
+import { Icon } from "../app/kit";
 import { SpeakButton, useSpeechAvailable, useSpeechBackend } from "../practice/display";
 import { useReleaseSlider } from "../settings/release-slider";
+import { ReleaseRange } from "../settings/ReleaseRange";
 import { useSettingsStore } from "../settings/settings-store";
 import type { SpeechAccent } from "../settings/settings-model";
 import { effectPlayer } from "../sound/effect-player";
 import { speechService } from "../sound/speech-service";
 import { pronunciationDescription } from "./host-texts";
 import { saveSettings } from "./notify";
-import { PanelHead, SettingRow } from "./PanelHead";
+import { PanelHead, SettingRow, ToggleRow } from "./PanelHead";
 
 const accentOptions: ReadonlyArray<[SpeechAccent, string]> = [
   ["auto", "自动（优先美音）"],
@@ -49,78 +50,59 @@ export function SoundPanel() {
         <Icon name={settings.soundEnabled ? "sound" : "mute"} size={18} />
       </PanelHead>
       <div className="setting-list">
-        <div className="setting-row">
-          <Toggle
-            checked={settings.soundEnabled}
-            onChange={(soundEnabled) => {
-              effectPlayer.setEnabled(soundEnabled);
-              void saveSettings({ soundEnabled });
-            }}
-            label="打字机音效"
-            description="按键、退格、提交、正确与错误反馈音。"
-          />
-        </div>
+        <ToggleRow
+          checked={settings.soundEnabled}
+          onChange={(soundEnabled) => {
+            effectPlayer.setEnabled(soundEnabled);
+            void saveSettings({ soundEnabled });
+          }}
+          label="打字机音效"
+          description="按键、退格、提交、正确与错误反馈音。"
+        />
         <SettingRow stack title="音效音量" description="音效文件缺失时自动合成短音，不会阻塞答题。">
-          <span className="volume-value">{percent(soundVolume.value)}</span>
-          <input
-            className="range"
-            type="range"
-            min={0}
-            max={1}
-            step={0.05}
-            aria-label="音效音量"
+          <ReleaseRange
+            slider={soundVolume}
+            label="音效音量"
+            shown={percent(soundVolume.value)}
             disabled={!settings.soundEnabled}
-            {...soundVolume}
           />
         </SettingRow>
 
         <div className="setting-divider" />
 
-        <div className="setting-row">
-          <Toggle
-            checked={settings.pronunciationEnabled}
-            onChange={(pronunciationEnabled) => {
-              if (!pronunciationEnabled) speechService.stop();
-              void saveSettings({ pronunciationEnabled });
-            }}
-            label="单词朗读"
-            description={pronunciationDescription(speechService.isSupported(), available, backend)}
-            disabled={!available}
-          />
-        </div>
-        <div className="setting-row">
-          <Toggle
-            checked={settings.autoPronounceEnabled}
-            onChange={(autoPronounceEnabled) => void saveSettings({ autoPronounceEnabled })}
-            label="答对后自动朗读"
-            description="答对或揭示答案后，等反馈音效播完再朗读；关闭后仍可手动朗读。"
-            disabled={speechOff}
-          />
-        </div>
+        <ToggleRow
+          checked={settings.pronunciationEnabled}
+          onChange={(pronunciationEnabled) => {
+            if (!pronunciationEnabled) speechService.stop();
+            void saveSettings({ pronunciationEnabled });
+          }}
+          label="单词朗读"
+          description={pronunciationDescription(speechService.isSupported(), available, backend)}
+          disabled={!available}
+        />
+        <ToggleRow
+          checked={settings.autoPronounceEnabled}
+          onChange={(autoPronounceEnabled) => void saveSettings({ autoPronounceEnabled })}
+          label="答对后自动朗读"
+          description="答对或揭示答案后，等反馈音效播完再朗读；关闭后仍可手动朗读。"
+          disabled={speechOff}
+        />
         <SettingRow stack title="朗读语速" description="0.50× 最慢，1.50× 最快。">
-          <span className="volume-value">{speechRate.value.toFixed(2)}×</span>
-          <input
-            className="range"
-            type="range"
+          <ReleaseRange
+            slider={speechRate}
+            label="朗读语速"
+            shown={`${speechRate.value.toFixed(2)}×`}
             min={0.5}
             max={1.5}
-            step={0.05}
-            aria-label="朗读语速"
             disabled={speechOff}
-            {...speechRate}
           />
         </SettingRow>
         <SettingRow stack title="朗读音量" description="只影响系统语音，不影响打字机音效。">
-          <span className="volume-value">{percent(speechVolume.value)}</span>
-          <input
-            className="range"
-            type="range"
-            min={0}
-            max={1}
-            step={0.05}
-            aria-label="朗读音量"
+          <ReleaseRange
+            slider={speechVolume}
+            label="朗读音量"
+            shown={percent(speechVolume.value)}
             disabled={speechOff}
-            {...speechVolume}
           />
         </SettingRow>
         <SettingRow title="语音口音" description="优先使用对应的系统英文语音，没有时自动回退。">

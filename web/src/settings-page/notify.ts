@@ -3,19 +3,16 @@
 
 import { uiStore, type ToastTone } from "../app/ui-store";
 import { settingsStore, type SettingsPatch } from "../settings/settings-store";
+import { errorMessage } from "../app/lib/error-message";
 
 export const settingsSaveFailed = "设置保存失败";
-
-export function failureText(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}
 
 export function notify(message: string, tone: ToastTone = "success"): void {
   uiStore.getState().pushToast(message, tone);
 }
 
 export function notifyFailure(error: unknown, fallback: string): void {
-  notify(failureText(error, fallback), "error");
+  notify(errorMessage(error, fallback), "error");
 }
 
 /** Saves a settings change; a failed write is reported (the store has already rolled back). */

@@ -4,6 +4,7 @@
 import { Icon } from "../app/kit";
 import { uiStore } from "../app/ui-store";
 import { useReleaseSlider } from "../settings/release-slider";
+import { ReleaseRange } from "../settings/ReleaseRange";
 import { settingsStore, useSettingsStore, type SettingsPatch } from "../settings/settings-store";
 import { ambientLoopFor, ambientLoops, ambientOff, type AmbientSound } from "./ambient-catalogue";
 import { ambientPlayer } from "./ambient-player";
@@ -91,15 +92,10 @@ export function AmbientPicker() {
           <strong>环境音音量</strong>
           <p>与打字机音效、朗读音量相互独立；切换或关闭时自动淡出。</p>
         </div>
-        <span className="volume-value">{Math.round(slider.value * 100)}%</span>
-        <input
-          className="range"
-          type="range"
-          min={0}
-          max={1}
-          step={0.05}
-          aria-label="环境音音量"
-          {...slider}
+        <ReleaseRange
+          slider={slider}
+          label="环境音音量"
+          shown={`${Math.round(slider.value * 100)}%`}
         />
       </div>
 

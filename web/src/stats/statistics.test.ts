@@ -1,10 +1,4 @@
-import {
-  buildNewWord,
-  dayMs,
-  type ReviewLog,
-  type ReviewResult,
-  type Word,
-} from "../model/records";
+import { dayMs, type Word } from "../model/records";
 import { poolWords } from "../practice/pools";
 import {
   answerStreak,
@@ -17,33 +11,16 @@ import {
   mostWrongWords,
   percent,
 } from "./statistics";
+import { word as bookWord, log } from "./test-support";
 
 // Noon of Friday 10 May 2024, local time.
 const now = new Date(2024, 4, 10, 12).getTime();
 const midnight = new Date(2024, 4, 10).getTime();
 const hour = 3_600_000;
 
-let serial = 0;
-function log(result: ReviewResult, reviewedAt: number, wordId = "w_a"): ReviewLog {
-  serial += 1;
-  return {
-    id: `log_${serial}`,
-    wordId,
-    result,
-    hintUsed: false,
-    answerText: "",
-    expectedAnswer: "",
-    weightBefore: 3,
-    weightAfter: 3,
-    intervalBefore: 0,
-    intervalAfter: 0,
-    reviewedAt,
-  };
-}
-
-function word(id: string, text: string, changes: Partial<Word> = {}): Word {
-  return { ...buildNewWord({ word: text, meanings: ["义"] }, now - 30 * dayMs, id), ...changes };
-}
+/** A fresh word made 30 days before `now`, with the given changes. */
+const word = (id: string, text: string, changes: Partial<Word> = {}): Word =>
+  bookWord(id, text, now - 30 * dayMs, changes);
 
 /** A time on the local day `offset` days from today, at `h` o'clock. */
 const onDay = (offset: number, h = 12) => new Date(2024, 4, 10 + offset, h).getTime();

@@ -6,6 +6,7 @@ import { gateway } from "../app/gateway";
 import { poolWords } from "../practice/pools";
 import { settingsStore } from "../settings/settings-store";
 import { computeStatistics, type Statistics } from "./statistics";
+import { errorMessage } from "../app/lib/error-message";
 
 export const statsLoadFailed = "统计数据加载失败";
 
@@ -15,12 +16,6 @@ export interface StatsState {
   error: string | null;
   /** Recomputes everything; a failure keeps the previous figures and sets `error`. Never rejects. */
   refresh: () => Promise<void>;
-}
-
-function failureText(error: unknown): string {
-  if (error instanceof Error && error.message !== "") return error.message;
-  if (typeof error === "string" && error !== "") return error;
-  return statsLoadFailed;
 }
 
 export const statsStore = create<StatsState>()((set) => {
@@ -52,7 +47,7 @@ export const statsStore = create<StatsState>()((set) => {
         set({ statistics, loading: false });
       } catch (error) {
         if (call !== latest) return;
-        set({ loading: false, error: failureText(error) });
+        set({ loading: false, error: errorMessage(error, statsLoadFailed) });
       }
     },
   };

@@ -1,12 +1,12 @@
 // Words, logs and a router for the statistics tests: the book goes into the fake bridge's store,
 // and the pages read it back through the real stores.
 
-import { act, render } from "@testing-library/react";
-import { createMemoryRouter, RouterProvider, useLocation } from "react-router-dom";
+import { useLocation } from "react-router-dom";
 import { gateway } from "../app/gateway";
 import { buildNewWord, type ReviewLog, type ReviewResult, type Word } from "../model/records";
 import { StatsPage } from "./ledger/StatsPage";
 import { TodayPage } from "./today/TodayPage";
+import { renderRoutes, settle } from "../testing/render";
 
 let serial = 0;
 
@@ -43,11 +43,7 @@ export async function storeBook(words: readonly Word[], logs: readonly ReviewLog
   }
 }
 
-export async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 40; i++) await Promise.resolve();
-  });
-}
+export { settle };
 
 function Elsewhere() {
   const { pathname, search } = useLocation();
@@ -56,15 +52,12 @@ function Elsewhere() {
 
 /** Renders the Today page at "/" and the statistics page at "/stats", starting at `path`. */
 export async function openPage(path: "/" | "/stats") {
-  const router = createMemoryRouter(
+  return renderRoutes(
     [
       { path: "/", element: <TodayPage /> },
       { path: "/stats", element: <StatsPage /> },
       { path: "*", element: <Elsewhere /> },
     ],
-    { initialEntries: [path], future: { v7_relativeSplatPath: true } },
+    path,
   );
-  render(<RouterProvider router={router} future={{ v7_startTransition: true }} />);
-  await settle();
-  return router;
 }

@@ -3,7 +3,7 @@
 // The outcomes live only while the dialog is open.
 
 import { useCallback, useEffect, useState } from "react";
-import { Button, LoadingState, Modal } from "../app/kit";
+import { Button, InlineError, LoadingState, Modal } from "../app/kit";
 import { uiStore } from "../app/ui-store";
 import { useWordBookStore } from "../model/wordbook-store";
 import {
@@ -173,11 +173,7 @@ function PackCard({
               </label>
             ))}
           </div>
-          {state.importError ? (
-            <p className="inline-error" role="alert">
-              {state.importError}
-            </p>
-          ) : null}
+          <InlineError message={state.importError} />
           <div className="vocab-pack__actions">
             <Button
               variant="primary"
@@ -206,11 +202,7 @@ function PackCard({
             个词，相关复习记录一并删除； 导入后手动编辑过的词也会被删除。
             {madeGroup ? " 本次新建的分组若已空也会一并删除。" : null}
           </p>
-          {state.undoError ? (
-            <p className="inline-error" role="alert">
-              {state.undoError}
-            </p>
-          ) : null}
+          <InlineError message={state.undoError} />
           <div className="vocab-pack__actions">
             <Button variant="danger" size="sm" disabled={anyBusy} onClick={runUndo}>
               {undoing ? "正在撤销…" : "确认撤销"}

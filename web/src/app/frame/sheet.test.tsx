@@ -2,7 +2,6 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { fireEvent, render, screen } from "@testing-library/react";
 import { act } from "react";
-import { MemoryRouter } from "react-router-dom";
 import { buildNewWord, type ReviewLog } from "../../model/records";
 import { buildQuestion } from "../../practice/question";
 import { gradeReview } from "../../practice/scheduler";
@@ -20,6 +19,7 @@ import { computeStatistics, StatsPage, statsStore, TodayPage } from "../../stats
 import { WordsPage } from "../../wordbook/ledger";
 import { LearnPage } from "../../learn";
 import { VocabPackDialog } from "../../wordbook/VocabPackDialog";
+import { renderAt, settle } from "../../testing/render";
 
 // The sheet is checked against the kit and the pages, so this test stands on the top floor.
 const sheetDir = join(__dirname, "../styles");
@@ -159,14 +159,7 @@ describe("the style sheet", () => {
       }),
     );
     await act(async () => {
-      render(
-        <MemoryRouter
-          initialEntries={["/study"]}
-          future={{ v7_startTransition: true, v7_relativeSplatPath: true }}
-        >
-          <StudyPage />
-        </MemoryRouter>,
-      );
+      renderAt(<StudyPage />, "/study");
     });
     // The chooser with empty pools and no voice, then the sheet and each view after it.
     const used = classesOnPage();
@@ -240,14 +233,7 @@ describe("the style sheet", () => {
       await gateway.insertWord({ ...built, mark, enabled: id !== "w_c" });
     }
     await act(async () => {
-      render(
-        <MemoryRouter
-          initialEntries={["/words"]}
-          future={{ v7_startTransition: true, v7_relativeSplatPath: true }}
-        >
-          <WordsPage />
-        </MemoryRouter>,
-      );
+      renderAt(<WordsPage />, "/words");
     });
     const used = classesOnPage();
     const open = async (name: string | RegExp) => {
@@ -329,20 +315,14 @@ describe("the style sheet", () => {
       ],
     };
     vi.stubGlobal("fetch", async (path: string) => Response.json(served[path]));
-    const settle = () =>
-      act(async () => {
-        for (let i = 0; i < 40; i++) await Promise.resolve();
-      });
 
     await act(async () => {
-      render(
-        <MemoryRouter
-          initialEntries={["/learn"]}
-          future={{ v7_startTransition: true, v7_relativeSplatPath: true }}
-        >
+      renderAt(
+        <>
           <LearnPage />
           <VocabPackDialog open onClose={() => {}} />
-        </MemoryRouter>,
+        </>,
+        "/learn",
       );
     });
     await settle();
@@ -400,11 +380,7 @@ describe("the style sheet", () => {
     const used: string[] = [];
     for (const page of [<TodayPage key="today" />, <StatsPage key="stats" />]) {
       act(() => statsStore.setState({ ...views[0]!, refresh }));
-      const { unmount } = render(
-        <MemoryRouter future={{ v7_startTransition: true, v7_relativeSplatPath: true }}>
-          {page}
-        </MemoryRouter>,
-      );
+      const { unmount } = renderAt(page, "/");
       for (const view of views) {
         act(() => statsStore.setState(view));
         used.push(...classesOnPage());

@@ -5,3 +5,5 @@ export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from ".
 export { EmptyState, LoadingState, type EmptyStateProps } from "./placeholders";
 export { Toggle, type ToggleProps } from "./Toggle";
 export { DifficultyMeter } from "./DifficultyMeter";
+export { ConfirmFooter, type ConfirmFooterProps } from "./ConfirmFooter";
+export { InlineError } from "./InlineError";

@@ -13,6 +13,7 @@ import {
   type WordFormField,
   type WordFormValues,
 } from "./word-form";
+import { errorMessage } from "../../app/lib/error-message";
 
 export interface WordFormProps {
   /** The word being edited, or null for a new one. */
@@ -27,9 +28,6 @@ export interface WordFormProps {
 type TextField = Exclude<WordFormField, "difficulty">;
 
 const difficultyLabels = ["1 · 轻松", "2", "3", "4", "5 · 困难"];
-
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message !== "" ? error.message : fallback;
 
 export function WordForm({
   word,
@@ -75,7 +73,7 @@ export function WordForm({
     try {
       await onSubmit(formToWordInput(checked.data));
     } catch (error) {
-      setSaveError(messageOf(error, "保存失败，请重试"));
+      setSaveError(errorMessage(error, "保存失败，请重试"));
       setSaving(false);
     }
   };

@@ -2,8 +2,10 @@
 // open the manager that moves words in and out of one. Every action's failure stays here.
 
 import { useState, type FormEvent } from "react";
-import { Button, Icon, Modal } from "../../app/kit";
+import { Button, Icon, InlineError, Modal } from "../../app/kit";
 import type { WordGroup } from "../../model/records";
+import { errorMessage } from "../../app/lib/error-message";
+import { DeleteDialog } from "../DeleteDialog";
 
 export interface GroupBarProps {
   groups: readonly WordGroup[];
@@ -20,9 +22,6 @@ const groupNameMax = 30;
 const groupBarHint =
   "分组和单词左侧的复选框共同决定出题范围；上方切换练习池或听写池后，复选框只改当前池的勾选。" +
   "点分组右侧的 + 可批量加入或移出单词；取消勾选分组会暂停整组，练习与听写都不再出题。";
-
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message !== "" ? error.message : fallback;
 
 /** The one dialog that names a new group or renames one. */
 function GroupNameDialog({
@@ -50,7 +49,7 @@ function GroupNameDialog({
     try {
       await onSave(name);
     } catch (failure) {
-      setError(messageOf(failure, "分组保存失败"));
+      setError(errorMessage(failure, "分组保存失败"));
       setSaving(false);
     }
   };
@@ -75,11 +74,7 @@ function GroupNameDialog({
             onChange={(event) => setName(event.target.value)}
           />
         </label>
-        {error ? (
-          <p className="inline-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <InlineError message={error} />
         <div className="form-actions">
           <Button variant="ghost" onClick={close} disabled={saving}>
             取消
@@ -112,39 +107,22 @@ function GroupDeleteDialog({
     try {
       await onDelete();
     } catch (failure) {
-      setError(messageOf(failure, "分组删除失败"));
+      setError(errorMessage(failure, "分组删除失败"));
       setBusy(false);
     }
   };
   return (
-    <Modal
-      open
+    <DeleteDialog
       title="删除这个分组？"
       subtitle="组内单词与学习进度都会保留，删除后它们会变成未分组。"
-      onClose={() => {
-        if (!busy) onClose();
-      }}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose} disabled={busy}>
-            取消
-          </Button>
-          <Button variant="danger" onClick={() => void confirm()} disabled={busy}>
-            {busy ? "正在删除…" : "确认删除"}
-          </Button>
-        </>
-      }
+      busy={busy}
+      onConfirm={() => void confirm()}
+      onClose={onClose}
     >
-      <div className="confirm-body">
-        <span className="confirm-word">{group.name}</span>
-        <p>共 {count} 个单词将移出该分组。</p>
-        {error ? (
-          <p className="inline-error" role="alert">
-            {error}
-          </p>
-        ) : null}
-      </div>
-    </Modal>
+      <span className="confirm-word">{group.name}</span>
+      <p>共 {count} 个单词将移出该分组。</p>
+      <InlineError message={error} />
+    </DeleteDialog>
   );
 }
 
@@ -168,7 +146,7 @@ export function GroupBar({
     try {
       await onToggle(group.id, enabled);
     } catch (failure) {
-      setError(messageOf(failure, "分组状态保存失败"));
+      setError(errorMessage(failure, "分组状态保存失败"));
     }
   };
 
@@ -230,11 +208,7 @@ export function GroupBar({
           ))}
         </ul>
       )}
-      {error ? (
-        <p className="inline-error" role="alert">
-          {error}
-        </p>
-      ) : null}
+      <InlineError message={error} />
       {nameDialog ? (
         <GroupNameDialog
           group={nameDialog.kind === "rename" ? nameDialog.group : null}

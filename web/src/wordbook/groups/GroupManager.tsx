@@ -2,11 +2,12 @@
 // when saved, also one that belonged to another group until then.
 
 import { useMemo, useRef, useState } from "react";
-import { Button, Icon, Modal } from "../../app/kit";
+import { Button, Icon, InlineError, Modal } from "../../app/kit";
 import type { Word, WordGroup } from "../../model/records";
 import { filterWords } from "../../model/wordbook-store";
 import { rowMarker, useVisibleRows } from "../visible-rows";
 import { groupChanges, groupSelectionSummary, sortByWord } from "./group-edits";
+import { errorMessage } from "../../app/lib/error-message";
 
 export interface GroupManagerProps {
   group: WordGroup;
@@ -15,9 +16,6 @@ export interface GroupManagerProps {
   onClose: () => void;
   onSave: (additions: string[], removals: string[]) => Promise<void>;
 }
-
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message !== "" ? error.message : fallback;
 
 export function GroupManager({ group, groups, words, onClose, onSave }: GroupManagerProps) {
   const [selection, setSelection] = useState<ReadonlySet<string>>(
@@ -53,6 +51,12 @@ export function GroupManager({ group, groups, words, onClose, onSave }: GroupMan
       }
       return next;
     });
+  /** Selects or clears every word the search lists. */
+  const selectListed = (selected: boolean) =>
+    select(
+      listed.map((word) => word.id),
+      selected,
+    );
 
   const save = async () => {
     setSaving(true);
@@ -60,7 +64,7 @@ export function GroupManager({ group, groups, words, onClose, onSave }: GroupMan
     try {
       await onSave(changes.additions, changes.removals);
     } catch (failure) {
-      setError(messageOf(failure, "分组保存失败"));
+      setError(errorMessage(failure, "分组保存失败"));
       setSaving(false);
     }
   };
@@ -115,28 +119,10 @@ export function GroupManager({ group, groups, words, onClose, onSave }: GroupMan
               </button>
             ) : null}
           </div>
-          <Button
-            size="sm"
-            disabled={listed.length === 0}
-            onClick={() =>
-              select(
-                listed.map((word) => word.id),
-                true,
-              )
-            }
-          >
+          <Button size="sm" disabled={listed.length === 0} onClick={() => selectListed(true)}>
             全选当前
           </Button>
-          <Button
-            size="sm"
-            disabled={listed.length === 0}
-            onClick={() =>
-              select(
-                listed.map((word) => word.id),
-                false,
-              )
-            }
-          >
+          <Button size="sm" disabled={listed.length === 0} onClick={() => selectListed(false)}>
             清空当前
           </Button>
         </div>
@@ -192,11 +178,7 @@ export function GroupManager({ group, groups, words, onClose, onSave }: GroupMan
         <p className="group-manager__note">
           一个单词只能属于一个分组；勾选其他分组的单词会把它移入「{group.name}」。
         </p>
-        {error ? (
-          <p className="inline-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <InlineError message={error} />
       </div>
     </Modal>
   );

@@ -2,7 +2,7 @@
 // import itself. A failure stays in the dialog for another try.
 
 import { useState, type FormEvent } from "react";
-import { Button, Icon, Modal, Toggle } from "../../app/kit";
+import { Button, Icon, InlineError, Modal, Toggle } from "../../app/kit";
 import { defaultImportGroupName, importGroupNameMax } from "./import-report";
 
 export interface ImportOptionsDialogProps {
@@ -81,11 +81,7 @@ export function ImportOptionsDialog({ file, onClose, onImport }: ImportOptionsDi
         <p className="import-options__note">
           分组只影响练习范围，不会改变学习进度。之后也可以在词库中调整。
         </p>
-        {error ? (
-          <p className="inline-error" role="alert">
-            {error}
-          </p>
-        ) : null}
+        <InlineError message={error} />
         <div className="form-actions">
           <Button variant="ghost" onClick={close} disabled={busy}>
             取消

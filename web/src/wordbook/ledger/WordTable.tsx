@@ -45,6 +45,30 @@ interface RowProps {
   onToggle: (word: Word, value: boolean) => void;
 }
 
+interface RowActionProps {
+  word: string;
+  /** "编辑" or "删除": the button's text, its title ("…词条") and its name ("… word"). */
+  label: string;
+  icon: IconName;
+  danger?: boolean;
+  onClick: () => void;
+}
+
+function RowAction({ word, label, icon, danger, onClick }: RowActionProps) {
+  return (
+    <button
+      type="button"
+      className={danger ? "row-action row-action--danger" : "row-action"}
+      aria-label={`${label} ${word}`}
+      title={`${label}词条`}
+      onClick={onClick}
+    >
+      <Icon name={icon} size={14} />
+      <span className="row-action__label">{label}</span>
+    </button>
+  );
+}
+
 const WordRow = memo(function WordRow({
   word,
   group,
@@ -134,26 +158,14 @@ const WordRow = memo(function WordRow({
       <td className="word-table__actions-cell">
         <div className="row-actions">
           <SpeakButton text={word.word} variant="row" showLabel />
-          <button
-            type="button"
-            className="row-action"
-            aria-label={`编辑 ${word.word}`}
-            title="编辑词条"
-            onClick={() => onEdit(word)}
-          >
-            <Icon name="edit" size={14} />
-            <span className="row-action__label">编辑</span>
-          </button>
-          <button
-            type="button"
-            className="row-action row-action--danger"
-            aria-label={`删除 ${word.word}`}
-            title="删除词条"
+          <RowAction word={word.word} label="编辑" icon="edit" onClick={() => onEdit(word)} />
+          <RowAction
+            word={word.word}
+            label="删除"
+            icon="trash"
+            danger
             onClick={() => onDelete(word)}
-          >
-            <Icon name="trash" size={14} />
-            <span className="row-action__label">删除</span>
-          </button>
+          />
         </div>
       </td>
     </tr>

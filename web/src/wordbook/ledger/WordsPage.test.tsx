@@ -1,10 +1,10 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { MemoryRouter } from "react-router-dom";
+import { cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { uiStore } from "../../app/ui-store";
 import { buildNewWord, type Word, type WordGroup } from "../../model/records";
 import { wordBookStore } from "../../model/wordbook-store";
 import { FakeBridge, installFakeBridge } from "../../testing/fakeBridge";
 import { WordsPage } from "./WordsPage";
+import { renderAt, settle } from "../../testing/render";
 
 await vi.hoisted(async () => {
   const { installFakeBridge: install } = await import("../../testing/fakeBridge");
@@ -22,23 +22,10 @@ function group(id: string, name: string, enabled = true): WordGroup {
 
 let bridge: FakeBridge;
 
-async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 40; i++) await Promise.resolve();
-  });
-}
-
 async function openPage(words: Word[] = [], groups: WordGroup[] = []) {
   for (const g of groups) await bridge.store.insertGroup(g);
   for (const w of words) await bridge.store.insertWord(w);
-  render(
-    <MemoryRouter
-      initialEntries={["/words"]}
-      future={{ v7_startTransition: true, v7_relativeSplatPath: true }}
-    >
-      <WordsPage />
-    </MemoryRouter>,
-  );
+  renderAt(<WordsPage />, "/words");
   await settle();
 }
 

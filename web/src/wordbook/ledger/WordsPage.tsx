@@ -3,7 +3,7 @@
 // change goes through the word-book store; outcomes are shown as notices or inline messages.
 
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { Button, EmptyState, LoadingState, Modal } from "../../app/kit";
+import { Button, EmptyState, InlineError, LoadingState } from "../../app/kit";
 import { uiStore, type ToastTone } from "../../app/ui-store";
 import type { Word, WordGroup, WordInput } from "../../model/records";
 import { filterWords, listCategories, useWordBookStore } from "../../model/wordbook-store";
@@ -30,11 +30,10 @@ import {
 import { LedgerToolbar } from "./LedgerToolbar";
 import { WordTable } from "./WordTable";
 import { VocabPackHost } from "../VocabPackHost";
+import { errorMessage } from "../../app/lib/error-message";
+import { DeleteDialog } from "../DeleteDialog";
 
 const notify = (message: string, tone: ToastTone) => uiStore.getState().pushToast(message, tone);
-
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message !== "" ? error.message : fallback;
 
 type FormTarget = { word: Word | null };
 
@@ -47,34 +46,21 @@ function DeleteWordDialog({ word, onClose }: { word: Word; onClose: () => void }
       notify(`已删除「${word.word}」及其复习记录`, "success");
       onClose();
     } catch (error) {
-      notify(messageOf(error, "删除失败"), "error");
+      notify(errorMessage(error, "删除失败"), "error");
       setBusy(false);
     }
   };
   return (
-    <Modal
-      open
+    <DeleteDialog
       title="删除这个单词？"
       subtitle="此操作不可撤销，关联的复习日志会一并删除。"
-      onClose={() => {
-        if (!busy) onClose();
-      }}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose} disabled={busy}>
-            取消
-          </Button>
-          <Button variant="danger" onClick={() => void confirm()} disabled={busy}>
-            {busy ? "正在删除…" : "确认删除"}
-          </Button>
-        </>
-      }
+      busy={busy}
+      onConfirm={() => void confirm()}
+      onClose={onClose}
     >
-      <div className="confirm-body">
-        <span className="confirm-word">{word.word}</span>
-        <p>{word.meanings.join("；")}</p>
-      </div>
-    </Modal>
+      <span className="confirm-word">{word.word}</span>
+      <p>{word.meanings.join("；")}</p>
+    </DeleteDialog>
   );
 }
 
@@ -136,7 +122,7 @@ export function WordsPage() {
         if (pool === "dictation") await store.setWordsDictationEnabled(ids, value);
         else await store.setWordsEnabled(ids, value);
       } catch (error) {
-        notify(messageOf(error, "勾选状态保存失败"), "error");
+        notify(errorMessage(error, "勾选状态保存失败"), "error");
       }
     },
     [pool],
@@ -170,7 +156,7 @@ export function WordsPage() {
       const result = await useWordBookStore.getState().restoreSeed();
       notify(`初始词库已补入：新增 ${result.inserted} 个，已有 ${result.skipped} 个`, "success");
     } catch (error) {
-      notify(messageOf(error, "恢复初始词库失败"), "error");
+      notify(errorMessage(error, "恢复初始词库失败"), "error");
     }
   };
 
@@ -189,7 +175,7 @@ export function WordsPage() {
       const path = await useWordBookStore.getState().exportFile();
       if (path !== null) notify(`已导出：${path}`, "success");
     } catch (error) {
-      notify(messageOf(error, "导出失败"), "error");
+      notify(errorMessage(error, "导出失败"), "error");
     }
   };
 
@@ -334,11 +320,7 @@ export function WordsPage() {
           onGuide={() => setGuideOpen(true)}
           onExport={() => void exportBook()}
         />
-        {loadError ? (
-          <p className="inline-error" role="alert">
-            {loadError}
-          </p>
-        ) : null}
+        <InlineError message={loadError} />
         {content}
       </div>
 
