@@ -31,7 +31,7 @@ test("the gaokao pack in the browser: import, three cards in the reader, undo", 
   const folded = page.getByRole("button", { name: "导入导出", exact: true });
   const packs = page.getByRole("button", { name: "一键导入词包", exact: true });
   await folded.or(packs).first().waitFor();
-  if ((await folded.count()) > 0) await folded.click();
+  if (!(await packs.isVisible())) await folded.click();
   await packs.click();
   const card = page.getByRole("article", { name: "高考词汇" });
   await card.getByRole("button", { name: "导入本包" }).click();
