@@ -27,6 +27,7 @@ test("the gaokao pack in the browser: import, three cards in the reader, undo", 
   assert.equal(seeded.words.length, 78);
 
   await page.goto(`${baseUrl}#/words`);
+  await page.locator(".words-page .toolbar").waitFor();
   const folded = page.getByRole("button", { name: "导入导出", exact: true });
   if ((await folded.count()) > 0) await folded.click();
   await page.getByRole("button", { name: "一键导入词包", exact: true }).click();
