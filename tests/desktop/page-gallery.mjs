@@ -19,12 +19,26 @@ import {
   soundLayout,
 } from "../../web/e2e/page-gallery.mjs";
 import { freshFolders, resizeWindow, screenshot, startProgram, waitForFrame } from "./program.mjs";
+import { sleep } from "./webdriver.mjs";
 
 const binary = path.resolve(process.argv[2] ?? "");
 const outDir = process.argv[3] ? path.resolve(process.argv[3]) : null;
 if (!existsSync(binary) || !outDir) {
   console.error("usage: node page-gallery.mjs path/to/quillpad out-dir");
   process.exit(2);
+}
+
+// Under load WebKitWebDriver now and then answers a screenshot or a script with a bare
+// "unknown error" (seen around a resize); the same call a moment later succeeds.
+async function retried(call) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await call();
+    } catch (error) {
+      if (attempt >= 3 || !String(error.message).includes("unknown error")) throw error;
+      await sleep(500);
+    }
+  }
 }
 
 const folders = freshFolders("quillpad-gallery-");
@@ -35,16 +49,20 @@ try {
   try {
     await waitForFrame(s);
     await s.waitFor(`return document.fonts.status === "loaded"`);
+    // The sizes alternate in order from one stop to the next, so each stop needs one resize.
+    let sizes = gallerySizes;
     for (const [name, body] of galleryStops) {
       const answer = await s.runAsync(`${pageHelpers}\n${body}\nreturn "shown";`, galleryImport);
       assert.deepEqual(answer, { value: "shown" }, `${name} did not show`);
-      for (const [width, height] of gallerySizes) {
-        await resizeWindow(s, width, height);
+      for (const [width, height] of sizes) {
+        await retried(() => resizeWindow(s, width, height));
         const file = path.join(outDir, `desktop-gallery-${name}-${width}x${height}.png`);
-        assert.deepEqual(await screenshot(s, file), { width, height }, `${name} screenshot size`);
-        assert.deepEqual(await s.run(layoutCheck), soundLayout, `${name} at ${width} x ${height}`);
+        const size = await retried(() => screenshot(s, file));
+        assert.deepEqual(size, { width, height }, `${name} screenshot size`);
+        const layout = await retried(() => s.run(layoutCheck));
+        assert.deepEqual(layout, soundLayout, `${name} at ${width} x ${height}`);
       }
-      await resizeWindow(s, ...gallerySizes[0]);
+      sizes = [...sizes].reverse();
       console.log(`ok - ${name} at both sizes`);
     }
   } finally {

@@ -39,8 +39,10 @@ export const pageHelpers = `
     }
     await until(() => !$(".modal-backdrop, .ai-layer"), "the dialogs to close");
   };
+  // A new page starts without the previous page's notices.
   const go = async (hash, css) => {
     await closeDialogs();
+    document.querySelectorAll(".toast__close").forEach((close) => close.click());
     location.hash = hash;
     await until(() => $(css), css);
   };
