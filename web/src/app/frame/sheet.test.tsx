@@ -20,6 +20,10 @@ import { WordsPage } from "../../wordbook/ledger";
 import { LearnPage } from "../../learn";
 import { VocabPackDialog } from "../../wordbook/VocabPackDialog";
 import { renderAt, settle } from "../../testing/render";
+import { AssistantPanel } from "../../assistant";
+import { chatStore, restartChatStore } from "../../assistant/chat-store";
+import { configKey, disclosureKey } from "../../assistant/providers";
+import { FakeChatService } from "../../assistant/test-support";
 
 // The sheet is checked against the kit and the pages, so this test stands on the top floor.
 const sheetDir = join(__dirname, "../styles");
@@ -394,6 +398,45 @@ describe("the style sheet", () => {
     expect(unstyled(used)).toEqual([]);
   });
 
+  it("gives a look to every class the assistant's panel puts on the page, set-up and chat", async () => {
+    localStorage.clear();
+    restartChatStore();
+    act(() => chatStore.getState().openPanel());
+    const setup = render(<AssistantPanel />);
+    const used = classesOnPage();
+    setup.unmount();
+
+    localStorage.setItem(
+      configKey,
+      JSON.stringify({ provider: "custom", baseUrl: "http://127.0.0.1:9/v1", model: "fake" }),
+    );
+    localStorage.setItem(disclosureKey, "1");
+    restartChatStore();
+    const service = new FakeChatService().script(
+      { toolCalls: [{ name: "reset_progress", arguments: {} }] },
+      { content: "## 小结\n- **一**\n1) 二\n```\ncode\n```\n> 引用 `c`" },
+    );
+    vi.stubGlobal("fetch", service.fetch);
+    act(() => chatStore.getState().openPanel());
+    render(<AssistantPanel />);
+    const box = screen.getByRole("textbox", { name: "给 AI 助手发消息" });
+    fireEvent.change(box, { target: { value: "重置进度" } });
+    fireEvent.keyDown(box, { key: "Enter" });
+    await screen.findByRole("alertdialog", { name: "确认执行敏感操作" });
+    used.push(...classesOnPage());
+    fireEvent.click(screen.getByRole("button", { name: "取消" }));
+    await screen.findByText("已取消，未执行");
+    await screen.findByText("小结");
+    used.push(...classesOnPage());
+    vi.unstubAllGlobals();
+    localStorage.clear();
+
+    for (const name of ["ai-setup", "ai-guard", "ai-msg--user", "ai-md__pre", "ai-action"]) {
+      expect(used).toContain(name);
+    }
+    expect(unstyled(used)).toEqual([]);
+  });
+
   it("defines every animation and custom property that its rules use", () => {
     const keyframes = new Set(Array.from(sheet.matchAll(/@keyframes\s+([\w-]+)/g), (m) => m[1]!));
     const animated = Array.from(sheet.matchAll(/animation:\s*([\w-]+)/g), (m) => m[1]!);
@@ -403,6 +446,37 @@ describe("the style sheet", () => {
     expect(animated.length).toBeGreaterThan(0);
     expect(animated.filter((name) => !keyframes.has(name))).toEqual([]);
     expect(referenced.filter((name) => !defined.has(name))).toEqual([]);
+  });
+
+  it("cuts every animation and transition of every area short when reduced motion is asked for", () => {
+    const block = files["./reduced-motion.css"] ?? "";
+    const universal = /\*,\s*\*::before,\s*\*::after\s*\{([^}]*)\}/.exec(block)?.[1] ?? "";
+    const declared = Object.fromEntries(
+      Array.from(universal.matchAll(/([\w-]+):\s*([^;]+);/g), (m) => [m[1]!, m[2]!.trim()]),
+    );
+    // A movement marked important anywhere else would outrank the universal rule.
+    const outranking = Object.entries(files)
+      .filter(([name]) => name !== "./reduced-motion.css")
+      .flatMap(([name, css]) =>
+        Array.from(
+          css.matchAll(/(animation|transition)[\w-]*\s*:[^;{}]*!important/g),
+          (m) => `${name}: ${m[0]}`,
+        ),
+      );
+    const areasWithMovement = Object.entries(files).filter(
+      ([name, css]) => name.startsWith("./areas/") && /animation|transition/.test(css),
+    );
+
+    expect(block).toMatch(/@media \(prefers-reduced-motion: reduce\)/);
+    expect(declared).toMatchObject({
+      "animation-duration": "0.001ms !important",
+      "animation-delay": "0s !important",
+      "animation-iteration-count": "1 !important",
+      "transition-duration": "0.001ms !important",
+      "transition-delay": "0s !important",
+    });
+    expect(areasWithMovement.length).toBeGreaterThan(5);
+    expect(outranking).toEqual([]);
   });
 
   it("joins every file of the sheet through its entry", () => {
