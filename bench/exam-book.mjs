@@ -1,38 +1,15 @@
-// The 7,100-word book of the desktop benchmarks: the exam words of the shared ECDICT list (the
-// words the three word packs are made from) that are not seed words, as complete word records
-// ready for import_words, plus the 78 seed words that the program's first boot imports.
+// The 7,100-word book of the desktop benchmarks: the words of the three word packs that the
+// repository ships (web/public/vocab/, listed by its manifest) that are not seed words, as
+// complete word records ready for import_words, plus the 78 seed words that the program's first
+// boot imports. Only files of the repository are read, so a fresh clone can run the benchmarks.
 import { randomUUID } from "node:crypto";
 import { readFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 
-/** The fields of one CSV text: quoted fields may hold commas, doubled quotes and line breaks. */
-function parseCsv(text) {
-  const rows = [];
-  let row = [];
-  let field = "";
-  let quoted = false;
-  for (let i = 0; i < text.length; i += 1) {
-    const c = text[i];
-    if (quoted) {
-      if (c === '"' && text[i + 1] === '"') {
-        field += '"';
-        i += 1;
-      } else if (c === '"') quoted = false;
-      else field += c;
-    } else if (c === '"') quoted = true;
-    else if (c === ",") {
-      row.push(field);
-      field = "";
-    } else if (c === "\n" || c === "\r") {
-      if (c === "\r" && text[i + 1] === "\n") i += 1;
-      row.push(field);
-      rows.push(row);
-      row = [];
-      field = "";
-    } else field += c;
-  }
-  if (field !== "" || row.length > 0) rows.push([...row, field]);
-  return rows;
-}
+const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
+export const vocabDir = path.join(root, "web/public/vocab");
+export const seedPath = path.join(root, "web/public/seed_words.json");
 
 // The page's normalised form of a word (folded quotes and dashes, collapsed blanks, lower case):
 // the import merges by it, so the generated words must not collide with the seed words.
@@ -63,34 +40,37 @@ function freshState(now) {
   };
 }
 
-/** `count` complete word records: the exam words that are not seed words, in list order. */
-export function examWords(count, now, { csvPath, seedPath }) {
-  const seeds = new Set(JSON.parse(readFileSync(seedPath, "utf8")).map((w) => normalize(w.word)));
-  const [header, ...rows] = parseCsv(readFileSync(csvPath, "utf8"));
-  const column = (name) => header.indexOf(name);
-  const [cWord, cPhonetic, cTranslation, cTag] = ["word", "phonetic", "translation", "tag"].map(
-    column,
+/** The entries of every pack, in the manifest's order. */
+function packEntries() {
+  const manifest = JSON.parse(readFileSync(path.join(vocabDir, "manifest.json"), "utf8"));
+  return manifest.packs.flatMap((pack) =>
+    JSON.parse(readFileSync(path.join(vocabDir, pack.file), "utf8")),
   );
+}
+
+/** `count` complete word records: the pack words that are not seed words, in pack order. */
+export function examWords(count, now) {
+  const seeds = new Set(JSON.parse(readFileSync(seedPath, "utf8")).map((w) => normalize(w.word)));
   const taken = new Set(seeds);
   const entries = [];
-  for (const row of rows) {
-    const word = (row[cWord] ?? "").trim();
-    const meanings = (row[cTranslation] ?? "")
-      .split(/\\r\\n|\\n|\n/)
-      .map((m) => m.trim())
-      .filter(Boolean);
+  for (const entry of packEntries()) {
+    const word = String(entry.word ?? "").trim();
+    const meanings = (entry.meanings ?? []).map((m) => String(m).trim()).filter(Boolean);
     const key = normalize(word);
     if (!word || meanings.length === 0 || taken.has(key)) continue;
     taken.add(key);
     entries.push({
       word,
       meanings,
-      phonetic: row[cPhonetic] || null,
-      tags: (row[cTag] ?? "").split(" ").filter(Boolean),
+      acceptedAnswers: entry.acceptedAnswers ?? [],
+      phonetic: entry.phonetic || null,
+      category: entry.category || "考试词汇",
+      tags: entry.tags ?? [],
+      difficulty: entry.difficulty ?? 3,
     });
     if (entries.length === count) break;
   }
-  // The list falls a few words short of the book size once the seeds are taken out: made-up
+  // The packs fall a few words short of the book size once the seeds are taken out: made-up
   // words fill the rest.
   for (let n = 1; entries.length < count; n += 1) {
     const word = `quillpad bench ${n}`;
@@ -98,22 +78,25 @@ export function examWords(count, now, { csvPath, seedPath }) {
       entries.push({
         word,
         meanings: [`基准测试词 ${n}`],
+        acceptedAnswers: [],
         phonetic: null,
+        category: "考试词汇",
         tags: [],
+        difficulty: 3,
       });
   }
-  const words = entries.map((entry) => ({
+  return entries.map((entry) => ({
     id: `w_${randomUUID()}`,
     word: entry.word,
     normalizedWord: normalize(entry.word),
     meanings: entry.meanings,
-    acceptedAnswers: [],
+    acceptedAnswers: entry.acceptedAnswers,
     phonetic: entry.phonetic,
     exampleSentence: null,
     notes: null,
-    category: "考试词汇",
+    category: entry.category,
     tags: entry.tags,
-    difficulty: 3,
+    difficulty: entry.difficulty,
     ...freshState(now),
     createdAt: now,
     updatedAt: now,
@@ -124,5 +107,4 @@ export function examWords(count, now, { csvPath, seedPath }) {
     dictationEnabled: true,
     dictationState: freshState(now),
   }));
-  return words;
 }
