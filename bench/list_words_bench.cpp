@@ -83,15 +83,15 @@ size_t raw_scan(sqlite::Connection& c) {
 }
 
 template <class F>
-double median_ms(int runs, F&& f) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    f();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+double time_ms(F&& f) {
+  auto start = Clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -109,21 +109,29 @@ int main() {
       for (int i = 0; i < count; ++i) store::insert_word_row(c, make_word(i));
       t.commit();
     }
-    int runs = count > 10000 ? 9 : 21;
+    int runs = count > 10000 ? 15 : 31;
     size_t sink = 0;
     size_t answer_size = 0;
     // One warm-up each, so both read from a warm page cache.
     sink += raw_scan(c);
     answer_size = store::list_words(c).text.size();
-    double scan = median_ms(runs, [&] { sink += raw_scan(c); });
-    double list = median_ms(runs, [&] {
-      Answer answer = store::list_words(c);
-      if (!answer.ok) std::abort();
-      sink += answer.text.size();
-    });
-    std::printf("%8d  %10.2f  %14.2f  %5.2fx  %10zu%s\n", count, scan, list, list / scan,
+    // The two alternate, so that both see the same machine state; the
+    // ratio is the median of the runs' ratios.
+    std::vector<double> scans, lists, ratios;
+    for (int run = 0; run < runs; ++run) {
+      double scan = time_ms([&] { sink += raw_scan(c); });
+      double list = time_ms([&] {
+        Answer answer = store::list_words(c);
+        if (!answer.ok) std::abort();
+        sink += answer.text.size();
+      });
+      scans.push_back(scan);
+      lists.push_back(list);
+      ratios.push_back(list / scan);
+    }
+    std::printf("%8d  %10.2f  %14.2f  %5.2fx  %10zu%s\n", count, median(scans), median(lists), median(ratios),
                 answer_size / 1024, sink == 0 ? " " : "");
   }
   std::filesystem::remove_all(dir);
-  std::printf("target: list_words at most 2.0x the raw scan\n");
+  std::printf("target: list_words at most 2.0x the raw scan (ratio: median of the paired runs)\n");
 }

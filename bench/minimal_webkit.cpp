@@ -1,10 +1,14 @@
 // The yardstick for the desktop benchmark: the smallest WebKitGTK program that
 // does what the shell does at start — one window, one page with one module
 // script from a custom scheme, and a script-message handler with reply that
-// answers at once. Built and run only by shell_bench.mjs.
+// answers at once through the same reply mechanism as the shell: the page
+// sends JSON text, the handler reads it as a string and replies with a JSON
+// answer made from bytes, and the page parses it. Built and run only by
+// shell_bench.mjs.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,10 +18,42 @@ namespace {
 const char kPage[] =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>minimal</title>"
     "<script type=\"module\" src=\"/main.js\"></script></head><body><div id=\"root\"></div></body></html>";
-const char kScript[] = "document.getElementById('root').textContent = 'ready';";
+const char kScript[] =
+    "const handler = window.webkit.messageHandlers.minimal;"
+    "window.minimalInvoke = async (command, args = {}) => {"
+    "  const answer = JSON.parse(await handler.postMessage(`key\\n${JSON.stringify(command)}\\n${JSON.stringify(args)}`));"
+    "  if (answer.ok) return answer.value;"
+    "  throw answer.error;"
+    "};"
+    "document.getElementById('root').textContent = 'ready';";
+
+// A 100 ms silent mono 16-bit WAV at 44,100 Hz, the kind of file the
+// program's sound effects are: the benchmark loads it into audio elements to
+// weigh what the program's effect pools cost.
+std::string silent_wav() {
+  const std::uint32_t samples = 4410, data = samples * 2;
+  std::string out = "RIFF";
+  auto put = [&out](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(36 + data, 4);
+  out += "WAVEfmt ";
+  put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
+  out += "data";
+  put(data, 4);
+  out.append(data, '\0');
+  return out;
+}
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path != nullptr && std::strncmp(path, "/tone", 5) == 0) {
+    static const std::string wav = silent_wav();
+    GInputStream* stream = g_memory_input_stream_new_from_data(wav.data(), static_cast<gssize>(wav.size()), nullptr);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(wav.size()), "audio/wav");
+    g_object_unref(stream);
+    return;
+  }
   bool script = path != nullptr && std::strcmp(path, "/main.js") == 0;
   const char* body = script ? kScript : kPage;
   GInputStream* stream = g_memory_input_stream_new_from_data(body, static_cast<gssize>(std::strlen(body)), nullptr);
@@ -27,7 +63,16 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
-  webkit_script_message_reply_return_value(reply, value);
+  gchar* raw = jsc_value_to_string(value);
+  std::string envelope(raw);
+  g_free(raw);
+  // An empty list for every call, built and sent as the shell sends answers.
+  std::string answer = envelope.empty() ? "{\"ok\":false,\"error\":\"empty\"}" : "{\"ok\":true,\"value\":[]}";
+  GBytes* bytes = g_bytes_new(answer.data(), answer.size());
+  JSCValue* text = jsc_value_new_string_from_bytes(jsc_value_get_context(value), bytes);
+  g_bytes_unref(bytes);
+  webkit_script_message_reply_return_value(reply, text);
+  g_object_unref(text);
   return TRUE;
 }
 

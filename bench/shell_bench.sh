@@ -8,4 +8,6 @@ out="$root/bench/out"
 mkdir -p "$out"
 c++ -std=c++20 -O2 -o "$out/minimal_webkit" "$root/bench/minimal_webkit.cpp" \
   $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0)
-exec xvfb-run -a -s "-screen 0 1920x1080x24" node "$root/bench/shell_bench.mjs" "$program" "$out/minimal_webkit"
+# The audio back end's complaints about Xvfb's missing sound card are left out.
+xvfb-run -a -s "-screen 0 1920x1080x24" node "$root/bench/shell_bench.mjs" "$program" "$out/minimal_webkit" \
+  2> >(grep -v -E '^(ALSA lib|AL lib|error: No such file|$)|D-Bus|dbus-launch|^\*\* \(WebKit' >&2)

@@ -11,7 +11,6 @@
 // - scrolling: the gaps between frames while the window scrolls through the table 40 px a frame.
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 import {
   element,
   freshFolders,
@@ -23,19 +22,14 @@ import {
 import { ms, printFigures as printFiguresAs, quantile } from "./figures.mjs";
 import { examWords } from "./exam-book.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.dirname(here);
 const [program, cmdBinary] = process.argv.slice(2, 4).map((p) => path.resolve(p ?? ""));
-const csvPath =
-  process.env.BENCH_WORDS_CSV ?? path.resolve(root, "../shared/data/ecdict/exam-words.csv");
-const seedPath = path.join(root, "web/public/seed_words.json");
 const bookSize = 7100;
 const seedCount = 78;
 const visits = 10;
 const keystrokes = Number(process.env.BENCH_KEYS ?? 40);
 const targets = { open: 300, keystroke: 50 };
 
-if (!existsSync(program) || !existsSync(cmdBinary) || !existsSync(csvPath)) {
+if (!existsSync(program) || !existsSync(cmdBinary)) {
   console.error("usage: node words-page-bench.mjs path/to/quillpad path/to/quillpad-cmd");
   process.exit(2);
 }
@@ -97,7 +91,7 @@ async function main() {
   const folders = freshFolders("quillpad-words-bench-");
   try {
     const now = Date.now();
-    const extra = examWords(bookSize - seedCount, now, { csvPath, seedPath });
+    const extra = examWords(bookSize - seedCount, now);
     const [imported] = runCommands(cmdBinary, folders.appDir, [
       ["import_words", { words: extra, replaceState: false }],
     ]);

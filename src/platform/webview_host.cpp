@@ -6,6 +6,9 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace quillpad {
@@ -42,19 +45,52 @@ std::string answer_json(const Answer& answer) {
   return out;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// With QUILLPAD_BRIDGE_TRACE naming a file, one line per page call is
+// appended to it: the command, its answer's size and where the native side's
+// time went (the benchmarks read it; a normal start writes nothing).
+std::FILE* trace_file() {
+  static std::FILE* file = [] {
+    const char* path = std::getenv("QUILLPAD_BRIDGE_TRACE");
+    return path != nullptr && path[0] != '\0' ? std::fopen(path, "a") : nullptr;
+  }();
+  return file;
+}
+
+double micros(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
 // A page call waiting for its answer; owned by the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
+  std::string command;
+  Clock::time_point received;
+  Clock::time_point answered;
+  Clock::time_point written;
 };
 
 void send_reply(PendingReply* pending, const std::string& json) {
   // From bytes, not from a C string: for ASCII text the engine then copies
   // the bytes as they are instead of widening them to two-byte characters.
   GBytes* bytes = g_bytes_new_static(json.data(), json.size());
+  Clock::time_point start = Clock::now();
   JSCValue* value = jsc_value_new_string_from_bytes(pending->context, bytes);
   g_bytes_unref(bytes);
+  Clock::time_point made = Clock::now();
   webkit_script_message_reply_return_value(pending->reply, value);
+  if (std::FILE* trace = trace_file()) {
+    Clock::time_point sent = Clock::now();
+    std::fprintf(trace,
+                 "%s bytes=%zu command_us=%.0f answer_text_us=%.0f queued_us=%.0f page_string_us=%.0f "
+                 "reply_us=%.0f\n",
+                 pending->command.c_str(), json.size(), micros(pending->received, pending->answered),
+                 micros(pending->answered, pending->written), micros(pending->written, start),
+                 micros(start, made), micros(made, sent));
+    std::fflush(trace);
+  }
   g_object_unref(value);
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->context);
@@ -94,6 +130,7 @@ struct WebviewWindow::Impl {
   static gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                           gpointer data) {
     auto* self = static_cast<Impl*>(data);
+    Clock::time_point received = Clock::now();
     const char* page_uri = webkit_web_view_get_uri(self->view);
     if (!jsc_value_is_string(value) || page_uri == nullptr || !is_app_url(page_uri, self->options.origin)) {
       refuse(reply);
@@ -117,9 +154,12 @@ struct WebviewWindow::Impl {
       return TRUE;
     }
     auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                                     name.get<std::string>(), received, {}, {}};
     Resolver resolve = [self, pending](Answer answer) {
+      pending->answered = Clock::now();
       std::string json = answer_json(answer);
+      pending->written = Clock::now();
       if (std::this_thread::get_id() == self->main_thread) {
         self->queue.run_after_queued([pending, &json] { send_reply(pending, json); });
       } else {

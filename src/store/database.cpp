@@ -125,6 +125,10 @@ sqlite::Connection open_database(const std::string& path) {
   if (sqlite3_busy_timeout(connection.raw(), 5000) != SQLITE_OK) connection.fail();
   connection.exec("PRAGMA journal_mode = WAL;");
   connection.exec("PRAGMA foreign_keys = ON;");
+  // The whole word book is read for every card: mapped, its pages are read
+  // straight from the system's file cache instead of being copied into
+  // SQLite's own, much smaller page cache on each read.
+  connection.exec("PRAGMA mmap_size = 268435456;");
   connection.exec(kSchemaBatch);
   connection.exec(kGroupsTable);
   for (const Migration& migration : kMigrations) {

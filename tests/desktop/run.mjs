@@ -131,7 +131,8 @@ check("only HTML carries the policy, with the build's script hashes; inline scri
     const el = document.createElement("script");
     el.textContent = "window.__inlineRan = true";
     document.head.appendChild(el);
-    await new Promise((r) => setTimeout(r, 100));
+    // The violation is reported in a task of its own: wait for it, for up to 5 s on a busy machine.
+    for (let i = 0; i < 100 && violation === null; i += 1) await new Promise((r) => setTimeout(r, 50));
     return { ran: window.__inlineRan === true, violation };`);
   assert.deepEqual(blocked.value, { ran: false, violation: "script-src-elem" });
 });

@@ -1,4 +1,5 @@
 import type { CommandName } from "../app/bridge";
+import { gateway } from "../app/gateway";
 import { buildNewWord, initialWordState, type Word, type WordGroup } from "../model/records";
 import { defaultSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";
@@ -321,6 +322,66 @@ describe("answers", () => {
     expect(await state().markAsSlip()).toBe(true);
     expect((await logs()).map((log) => log.result)).toEqual(["wrong", "skipped"]);
     expect(state()).toMatchObject({ answeredCount: 1, wrongCount: 1, sessionWrongWords: [] });
+  });
+});
+
+describe("the next card's early read", () => {
+  const reads = () => bridge.callsOf("list_words").length;
+
+  it("draws the next card from the read begun when the answer was stored, at the click's time", async () => {
+    // "pear" falls due only after the answer: the card is drawn with the clock of the click.
+    await seed([word("apple"), word("pear", { nextReviewAt: T + 60_000 })]);
+    await state().startSession("due");
+    expect(state().currentWord?.id).toBe("apple");
+    expect(await answer("apple")).toBe(true);
+    expect(reads()).toBe(2);
+    vi.setSystemTime(T + 120_000);
+    await state().loadNextQuestion();
+    expect(reads()).toBe(2);
+    expect(state()).toMatchObject({ phase: "answering", currentWord: { id: "pear" } });
+    expect(state().currentWord).toEqual(await stored("pear"));
+  });
+
+  it("carries the word as stored by the answer, as a fresh read would", async () => {
+    await seed([word("apple")]);
+    await state().startSession("all");
+    expect(await answer("wrong")).toBe(true);
+    await state().loadNextQuestion();
+    expect(reads()).toBe(2);
+    expect(state().currentWord).toEqual(await stored("apple"));
+    expect(state().currentWord).toMatchObject({ wrongCount: 1, attemptCount: 1 });
+  });
+
+  // a write through the gateway after the answer -> the next card reads again and shows it
+  it.each<[string, () => Promise<unknown>]>([
+    ["a word-book write", () => gateway.setWordsEnabled(["apple", "pear"], false)],
+    ["a settings write", () => gateway.setSetting("theme", "paper", T)],
+    [
+      "a failed write",
+      () =>
+        gateway.updateWord(word("missing")).then(
+          () => Promise.reject(new Error("the write should have failed")),
+          () => undefined,
+        ),
+    ],
+    ["a write still under way", async () => void gateway.setWordsEnabled(["apple", "pear"], false)],
+  ])("%s makes the next card read again", async (_case, write) => {
+    await seed([word("apple"), word("pear"), word("plum")]);
+    await state().startSession("all");
+    expect(await answer("zzz")).toBe(true);
+    await write();
+    await bridge.store.setWordsEnabled(["apple", "pear"], false);
+    await state().loadNextQuestion();
+    expect(reads()).toBe(3);
+    expect(state().currentWord?.id).toBe("plum");
+  });
+
+  it("is dropped by a new session", async () => {
+    await seed([word("apple")]);
+    await state().startSession("all");
+    expect(await answer("apple")).toBe(true);
+    await state().startSession("all");
+    expect(reads()).toBe(3);
   });
 });
 

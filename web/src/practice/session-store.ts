@@ -3,7 +3,7 @@
 // changes the session only after the call has succeeded, so a failure leaves the card where it was.
 
 import { create } from "zustand";
-import { gateway } from "../app/gateway";
+import { gateway, writeWatch, type WriteMark } from "../app/gateway";
 import { errorMessage } from "../app/lib/error-message";
 import type { RandomSource } from "../app/lib/random";
 import {
@@ -215,6 +215,54 @@ const platformRandom: RandomSource = () => Math.random();
 // Raised by `startSession` and `reset`: a card fetched for an earlier session is dropped.
 let sessionGeneration = 0;
 
+type CardData = [Word[], WordGroup[]];
+
+const readCardData = (): Promise<CardData> =>
+  Promise.all([gateway.listWords(), gateway.listGroups()]);
+
+/**
+ * The words and groups read for the next card as soon as an answer is stored, while the learner
+ * reads the feedback. The next card uses them only when no write has gone through the gateway
+ * since the read began, so the card is the one a fresh read would give; otherwise it reads again.
+ */
+interface EarlyRead {
+  generation: number;
+  mark: WriteMark;
+  data: Promise<CardData>;
+}
+let earlyRead: EarlyRead | null = null;
+
+function startEarlyRead(): void {
+  const mark = writeWatch.mark();
+  if (mark === null) {
+    earlyRead = null;
+    return;
+  }
+  markCardStep("early");
+  const data = readCardData();
+  // A failed early read is only a missed head start: the card reads again.
+  data.catch(() => {});
+  earlyRead = { generation: sessionGeneration, mark, data };
+}
+
+/** The early read when it still shows what a fresh read would, else a fresh read. */
+function cardData(): Promise<CardData> {
+  const early = earlyRead;
+  earlyRead = null;
+  if (early && early.generation === sessionGeneration && writeWatch.unchangedSince(early.mark)) {
+    return early.data.catch(readCardData);
+  }
+  return readCardData();
+}
+
+/** Marks a step of drawing a card on the page's performance timeline (the benchmark reads them). */
+function markCardStep(step: "early" | "start" | "data" | "drawn"): void {
+  if (typeof performance === "undefined" || typeof performance.mark !== "function") return;
+  const name = `quillpad:next-card:${step}`;
+  performance.clearMarks(name);
+  performance.mark(name);
+}
+
 export const practiceStore = create<PracticeState>()((set, get) => {
   /** Grades the card with `typed` and records it; shared by a typed answer and a give-up. */
   const recordAnswer = async (typed: string): Promise<boolean> => {
@@ -240,6 +288,7 @@ export const practiceStore = create<PracticeState>()((set, get) => {
       set({ error: errorMessage(failure, practiceTexts.saveFailed) });
       return false;
     }
+    startEarlyRead();
     const ok = evaluation.result !== "wrong";
     set((state) => ({
       phase: ok ? "correct" : "wrong",
@@ -272,6 +321,7 @@ export const practiceStore = create<PracticeState>()((set, get) => {
     startSession: async (mode, category = "", wordIds) => {
       speechService.stop();
       sessionGeneration += 1;
+      earlyRead = null;
       set({
         ...initialSession(mode, category),
         phase: "loading",
@@ -284,13 +334,12 @@ export const practiceStore = create<PracticeState>()((set, get) => {
     loadNextQuestion: async () => {
       const generation = sessionGeneration;
       speechService.stop();
+      markCardStep("start");
       set({ phase: "loading", error: null, answer: "", hintUsed: false, preReview: null });
       try {
-        const [words, groups]: [Word[], WordGroup[]] = await Promise.all([
-          gateway.listWords(),
-          gateway.listGroups(),
-        ]);
+        const [words, groups] = await cardData();
         if (generation !== sessionGeneration) return;
+        markCardStep("data");
         const now = Date.now();
         const { mode, category, recentWordIds, seenWordIds } = get();
         let { sessionWordIds, sessionInitialized } = get();
@@ -349,6 +398,7 @@ export const practiceStore = create<PracticeState>()((set, get) => {
           error: null,
           emptyReason: null,
         }));
+        markCardStep("drawn");
       } catch (failure) {
         if (generation !== sessionGeneration) return;
         set({ phase: "completed", error: errorMessage(failure, practiceTexts.loadFailed) });
@@ -465,6 +515,7 @@ export const practiceStore = create<PracticeState>()((set, get) => {
     reset: () => {
       speechService.stop();
       sessionGeneration += 1;
+      earlyRead = null;
       const { mode, category } = get();
       set(initialSession(mode, category));
     },

@@ -72,6 +72,21 @@ describe("EffectPlayer pools and volumes", () => {
     expect(made.every((element) => element.volume === 0)).toBe(true);
   });
 
+  it("paced, makes one pool per call-back in the same order, skipping one a play has made", () => {
+    const { player, made } = makeBed();
+    const waiting: (() => void)[] = [];
+    player.preload((next) => waiting.push(next));
+    expect(made).toHaveLength(0);
+    waiting.shift()!();
+    expect([...player.pools.keys()]).toEqual(allFiles.slice(0, 1));
+    void player.playSubmit();
+    while (waiting.length > 0) waiting.shift()!();
+    expect(made).toHaveLength(2 * allFiles.length);
+    expect(new Set(player.pools.keys())).toEqual(new Set(allFiles));
+    player.preload((next) => waiting.push(next));
+    expect(waiting).toHaveLength(0);
+  });
+
   it("makes a pool on the spot at the first play of a file that was not preloaded", () => {
     const { player, made } = makeBed();
     void player.playSubmit();

@@ -109,11 +109,25 @@ export class EffectPlayer {
     this.env = { ...browserEnvironment(), ...env };
   }
 
-  /** Makes every pool once, so that the first sounds start without a delay. */
-  preload(): void {
+  /**
+   * Makes every pool once, so that the first sounds start without a delay. With `pace`, one pool
+   * is made each time `pace` calls back (in the same order), so that making the audio elements
+   * never holds the page for long at a stretch.
+   */
+  preload(pace?: (next: () => void) => void): void {
     if (this.preloaded || !this.env.createAudio) return;
     this.preloaded = true;
-    for (const path of preloadOrder) this.poolFor(path);
+    if (!pace) {
+      for (const path of preloadOrder) this.poolFor(path);
+      return;
+    }
+    const makeFrom = (index: number): void => {
+      const path = preloadOrder[index];
+      if (path === undefined) return;
+      this.poolFor(path);
+      pace(() => makeFrom(index + 1));
+    };
+    pace(() => makeFrom(0));
   }
 
   setEnabled(enabled: boolean): void {

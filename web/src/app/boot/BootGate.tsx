@@ -7,6 +7,7 @@ import { logDiagnostic } from "../diagnostics/diagnostics-log";
 import { AppRouter } from "../frame/routes";
 import { isDesktop } from "../gateway";
 import { errorMessage } from "../lib/error-message";
+import { whenIdle } from "../lib/idle";
 import { uiStore } from "../ui-store";
 import { BootFailureScreen, BootLoadingScreen } from "../frame/BootScreens";
 import { startDailyBackup } from "./daily-backup";
@@ -40,7 +41,6 @@ export function BootGate() {
         const { soundEnabled, soundVolume } = settingsStore.getState().settings;
         effectPlayer.setEnabled(soundEnabled);
         effectPlayer.setVolume(soundVolume);
-        effectPlayer.preload();
       } catch (failure) {
         if (unmounted) return;
         const message = errorMessage(failure, bootFailureFallback);
@@ -49,6 +49,9 @@ export function BootGate() {
         return;
       }
       setState({ phase: "ready" });
+      // The audio elements are made once the pages are up, one file's pool per idle moment: each
+      // element starts a media pipeline, which would otherwise hold the page for a while.
+      effectPlayer.preload(whenIdle);
       if (isDesktop) startDailyBackup(Date.now());
     };
 
