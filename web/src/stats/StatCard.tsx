@@ -25,3 +25,23 @@ export function StatCard({ label, value, unit, note }: StatCardProps) {
 export function rankText(index: number): string {
   return String(index + 1).padStart(2, "0");
 }
+
+/** A term list of figures: one label and its value a row, in the order given. */
+export function FigureRows({
+  className,
+  rows,
+}: {
+  className: string;
+  rows: readonly (readonly [string, ReactNode])[];
+}) {
+  return (
+    <dl className={className}>
+      {rows.map(([label, value]) => (
+        <div key={label}>
+          <dt>{label}</dt>
+          <dd>{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}

@@ -4,7 +4,7 @@
 import { useCallback, useState } from "react";
 import { Button, EmptyState, Icon, LoadingState } from "../../app/kit";
 import { formatPercent, useDayRollover } from "../../practice/display";
-import { StatCard } from "../StatCard";
+import { FigureRows, StatCard } from "../StatCard";
 import { goalPercent, type Statistics } from "../statistics";
 import { statsStore, useStatsStore } from "../stats-store";
 import { ForecastChart, GoalRing, RetentionChart, WeekBars } from "./charts";
@@ -102,24 +102,15 @@ function Ledger({ statistics: s }: { statistics: Statistics }) {
           </div>
           <div className="goal-detail">
             <GoalRing percent={goal} attempts={today.attempts} goal={today.goal} />
-            <dl className="goal-detail__rows">
-              <div>
-                <dt>答对</dt>
-                <dd>{today.correct}</dd>
-              </div>
-              <div>
-                <dt>答错</dt>
-                <dd>{today.wrong}</dd>
-              </div>
-              <div>
-                <dt>涉及词条</dt>
-                <dd>{today.distinctWords}</dd>
-              </div>
-              <div>
-                <dt>当前连击</dt>
-                <dd>{today.streak}</dd>
-              </div>
-            </dl>
+            <FigureRows
+              className="goal-detail__rows"
+              rows={[
+                ["答对", today.correct],
+                ["答错", today.wrong],
+                ["涉及词条", today.distinctWords],
+                ["当前连击", today.streak],
+              ]}
+            />
           </div>
         </section>
       </div>

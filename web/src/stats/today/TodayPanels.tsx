@@ -3,7 +3,7 @@
 import { Link } from "react-router-dom";
 import { Icon } from "../../app/kit";
 import { formatPercent } from "../../practice/display";
-import { StatCard, rankText } from "../StatCard";
+import { FigureRows, StatCard, rankText } from "../StatCard";
 import { goalPercent, type TodayStats, type WrongWordStat } from "../statistics";
 
 const shownWrongWords = 4;
@@ -63,20 +63,14 @@ export function GoalPanel({ today, dailyGoal }: { today: TodayStats; dailyGoal: 
         </span>
         <strong>{formatPercent(percent)}</strong>
       </div>
-      <dl className="today-split">
-        <div>
-          <dt>答对</dt>
-          <dd>{today.correct}</dd>
-        </div>
-        <div>
-          <dt>答错</dt>
-          <dd>{today.wrong}</dd>
-        </div>
-        <div>
-          <dt>涉及词条</dt>
-          <dd>{today.distinctWords}</dd>
-        </div>
-      </dl>
+      <FigureRows
+        className="today-split"
+        rows={[
+          ["答对", today.correct],
+          ["答错", today.wrong],
+          ["涉及词条", today.distinctWords],
+        ]}
+      />
     </section>
   );
 }
