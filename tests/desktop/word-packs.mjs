@@ -113,11 +113,21 @@ async function road(s, appDir) {
   const previous = await byXpath(s, `//button[@aria-label="上一张词卡"]`);
   const read = [];
   for (let turn = 1; turn <= 3; turn += 1) {
-    await click(s, previous);
+    // Under WebDriver a click right after a turn is now and then not taken (seen under Xvfb,
+    // cause not found): click again, at most three times, while the card has not moved.
     const position = `${deckSize - turn + 1} / ${deckSize}`;
-    await s.waitFor(
-      `return document.querySelector(".reader-position__count")?.textContent === ${JSON.stringify(position)}`,
-    );
+    const shown = `return document.querySelector(".reader-position__count")?.textContent`;
+    const before = await s.run(shown);
+    for (let attempt = 1; ; attempt += 1) {
+      await click(s, previous).catch((error) => {
+        if (attempt === 3 || !String(error.message).includes("click intercepted")) throw error;
+      });
+      const moved = await s
+        .waitFor(`${shown} !== ${JSON.stringify(before)}`, 4000)
+        .then(() => true, () => false);
+      if (moved || attempt === 3) break;
+    }
+    await s.waitFor(`${shown} === ${JSON.stringify(position)}`);
     const card = await readerCard(s);
     const word = packWords.get(card.serial.replace("NO. ", ""));
     assert.ok(word, `card ${card.serial} is a pack word`);
