@@ -3,10 +3,13 @@
 // script from a custom scheme, and a script-message handler with reply that
 // answers at once through the same reply mechanism as the shell: the page
 // sends JSON text, the handler reads it as a string and replies with a JSON
-// answer made from bytes, and the page parses it. Built and run only by
-// shell_bench.mjs.
+// answer made from bytes, and the page parses it. It paints the way the
+// program does (without OpenGL where the only GL is a software renderer), so
+// both are weighed alike. Built and run only by shell_bench.mjs.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include "platform/gl_devices.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -99,8 +102,14 @@ int main(int argc, char** argv) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-with-reply-received::minimal", G_CALLBACK(on_message), nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "minimal", nullptr);
+  WebKitSettings* settings = webkit_settings_new();
+  if (quillpad::paint_without_gl([](const char* name) { return std::getenv(name); },
+                                 quillpad::egl_device_extensions)) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   g_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                        content, "is-controlled-by-automation", automation, nullptr));
+                                        content, "settings", settings, "is-controlled-by-automation", automation,
+                                        nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1240, 860);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(g_view));

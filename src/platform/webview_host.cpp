@@ -1,6 +1,7 @@
 #include "platform/webview_host.h"
 
 #include "platform/bridge_text.h"
+#include "platform/gl_devices.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -288,6 +289,9 @@ struct WebviewWindow::Impl {
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-javascript", TRUE, "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",
         FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
+    if (paint_without_gl([](const char* name) { return std::getenv(name); }, egl_device_extensions)) {
+      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                         content, "settings", settings, "is-controlled-by-automation",
