@@ -2,9 +2,10 @@
 // the dispatch (argument text in, answer out), beside a yardstick measured in
 // the same run on the same database: a raw SQLite scan of the same rows
 // written into JSON text of the same shape the plainest way (every value
-// appended as it comes, no checks, no escaping, no room reserved). The two
+// appended as it comes, no checks, no escaping, no room reserved). They
 // alternate run by run so that both see the same machine state; the figures
 // are medians. Prints figures and the ratio; not a test.
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <charconv>
@@ -53,29 +54,35 @@ void fill(sqlite::Connection& connection) {
   transaction.commit();
 }
 
+constexpr const char* kSelect =
+    "SELECT id, word_id, result, hint_used, answer_text, expected_answer, weight_before, "
+    "weight_after, interval_before, interval_after, reviewed_at "
+    "FROM review_logs ORDER BY reviewed_at ASC, id ASC";
+
 void append_number(std::string& out, auto value) {
   char buffer[32];
   out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
+// Steps through the rows, handing each to `row(stmt)`.
+template <class Row>
+void scan(sqlite3* db, Row&& row) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW) row(stmt);
+  sqlite3_finalize(stmt);
+}
+
 // The same rows in the same order as JSON text of the same keys, written the
 // plainest way.
 std::string raw_scan(sqlite3* db) {
-  static const char* kKeys[] = {"{\"id\":",           ",\"wordId\":",       ",\"result\":",
-                                ",\"hintUsed\":",     ",\"answerText\":",   ",\"expectedAnswer\":",
-                                ",\"weightBefore\":", ",\"weightAfter\":",  ",\"intervalBefore\":",
-                                ",\"intervalAfter\":", ",\"reviewedAt\":"};
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT id, word_id, result, hint_used, answer_text, expected_answer, "
-                     "weight_before, weight_after, interval_before, interval_after, reviewed_at "
-                     "FROM review_logs ORDER BY reviewed_at ASC, id ASC",
-                     -1, &stmt, nullptr);
+  static const char* kKeys[] = {
+      "{\"id\":",           ",\"wordId\":",        ",\"result\":",       ",\"hintUsed\":",
+      ",\"answerText\":",   ",\"expectedAnswer\":", ",\"weightBefore\":", ",\"weightAfter\":",
+      ",\"intervalBefore\":", ",\"intervalAfter\":", ",\"reviewedAt\":"};
   std::string out = "[";
-  bool first = true;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    if (!first) out += ',';
-    first = false;
+  scan(db, [&](sqlite3_stmt* stmt) {
+    if (out.size() > 1) out += ',';
     for (int col = 0; col < 11; ++col) {
       out += kKeys[col];
       switch (sqlite3_column_type(stmt, col)) {
@@ -91,13 +98,37 @@ std::string raw_scan(sqlite3* db) {
       }
     }
     out += '}';
-  }
+  });
   out += ']';
-  sqlite3_finalize(stmt);
   return out;
 }
 
+// Every value read by its storage class, nothing written: SQLite's own part
+// of both, shown for reading the figures.
+size_t read_only_scan(sqlite3* db) {
+  size_t checksum = 0;
+  scan(db, [&](sqlite3_stmt* stmt) {
+    for (int col = 0; col < 11; ++col) {
+      switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER:
+          checksum += static_cast<size_t>(sqlite3_column_int64(stmt, col));
+          break;
+        case SQLITE_FLOAT:
+          checksum += static_cast<size_t>(sqlite3_column_double(stmt, col));
+          break;
+        case SQLITE_TEXT: checksum += static_cast<size_t>(sqlite3_column_bytes(stmt, col)); break;
+        default: break;
+      }
+    }
+  });
+  return checksum;
+}
+
 int run() {
+  // glibc moves its threshold for serving large blocks by mmap after each
+  // free, so one side's frees would decide whether the other's text grows in
+  // reused or in fresh pages. A fixed threshold keeps the two apart.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   ScratchDb db;
   InlineHost host;
   fill(db.connection());
@@ -106,27 +137,34 @@ int run() {
   size_t answer_size = dispatch(db.services(), host, "list_review_logs", "{}").size();
   size_t scan_size = raw_scan(db.connection().raw()).size();
   size_t sink = 0;
-  std::vector<double> lists, scans, ratios;
+  std::vector<double> lists, scans, reads, ratios;
   for (int run = 0; run < kRuns; ++run) {
     auto start = std::chrono::steady_clock::now();
     sink += dispatch(db.services(), host, "list_review_logs", "{}").size();
-    double list = seconds_since(start) * 1e3;
+    double list_ms = seconds_since(start) * 1e3;
     start = std::chrono::steady_clock::now();
     sink += raw_scan(db.connection().raw()).size();
-    double scan = seconds_since(start) * 1e3;
-    lists.push_back(list);
-    scans.push_back(scan);
-    ratios.push_back(list / scan);
+    double raw_ms = seconds_since(start) * 1e3;
+    start = std::chrono::steady_clock::now();
+    sink += read_only_scan(db.connection().raw());
+    reads.push_back(seconds_since(start) * 1e3);
+    lists.push_back(list_ms);
+    scans.push_back(raw_ms);
+    ratios.push_back(list_ms / raw_ms);
   }
 
+  double list = median(lists);
+  double raw = median(scans);
   std::printf("list_review_logs over %d words and %d logs, %d runs each beside one raw scan "
               "(medians)\n",
               kWords, kLogs, kRuns);
-  std::printf("  list_review_logs through the dispatch: %8.2f ms (%.2f us per log, answer %zu KB)\n",
-              median(lists), median(lists) * 1e3 / kLogs, answer_size / 1024);
-  std::printf("  raw SQLite scan into JSON text:        %8.2f ms (%.2f us per log, text %zu KB)%s\n",
-              median(scans), median(scans) * 1e3 / kLogs, scan_size / 1024, sink == 0 ? " " : "");
-  std::printf("  ratio: %.2fx (median of the paired runs; target: at most 2.0x)\n", median(ratios));
+  std::printf("  list_review_logs through the dispatch: %8.2f ms (%.2f us per log, %zu KB)\n", list,
+              list * 1e3 / kLogs, answer_size / 1024);
+  std::printf("  raw SQLite scan into JSON text:        %8.2f ms (%.2f us per log, %zu KB)%s\n",
+              raw, raw * 1e3 / kLogs, scan_size / 1024, sink == 0 ? " " : "");
+  std::printf("  (raw SQLite scan, values read, no text: %.2f ms)\n", median(reads));
+  std::printf("  ratio: %.2fx (median of the paired runs; target: at most 2.0x)\n",
+              median(ratios));
   return 0;
 }
 
