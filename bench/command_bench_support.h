@@ -68,7 +68,8 @@ inline std::string dispatch(const Services& services, Host& host, std::string_vi
                  answer.text.c_str());
     std::exit(1);
   }
-  return answer.text;
+  // Moved, not copied: a copy of a listing's megabytes is no part of the call.
+  return std::move(answer.text);
 }
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {

@@ -2,6 +2,7 @@
 
 #include "review/review_log_rows.h"
 #include "store/database.h"
+#include "store/list_answer.h"
 
 namespace quillpad::review {
 
@@ -41,6 +42,10 @@ constexpr const char* kResetProgress = R"sql(UPDATE words SET
             next_review_at = ?1,
             dictation_state = ?2,
             updated_at = ?1)sql";
+
+// Room reserved per log in the list_review_logs answer: keys and punctuation
+// take about 170 bytes, the two ids about 80, the four reals up to 24 each.
+constexpr size_t kAnswerBytesPerLog = 448;
 
 }  // namespace
 
@@ -90,23 +95,16 @@ Answer undo_review(sqlite::Connection& connection, const std::string& log_id,
 
 Answer list_review_logs(sqlite::Connection& connection, std::optional<int64_t> since) {
   return store::guard_db([&] {
-    sqlite::Statement statement = connection.prepare(
-        std::string("SELECT ") + kReviewLogColumns +
+    const std::string from =
         "\n        FROM review_logs\n"
-        "        WHERE (?1 IS NULL OR reviewed_at >= ?1)\n"
-        "        ORDER BY reviewed_at ASC, id ASC");
+        "        WHERE (?1 IS NULL OR reviewed_at >= ?1)";
+    sqlite::Statement count = connection.prepare("SELECT count(*)" + from);
+    count.bind_opt_int(1, since);
+    int64_t logs = count.step() ? count.column_int(0) : 0;
+    sqlite::Statement statement = connection.prepare("SELECT " + review_log_select_list() + from +
+                                                     "\n        ORDER BY reviewed_at ASC, id ASC");
     statement.bind_opt_int(1, since);
-    std::string out = "[";
-    store::ReviewLog log;
-    bool first = true;
-    while (statement.step()) {
-      map_review_log_row(statement, log);
-      if (!first) out += ',';
-      first = false;
-      store::append_review_log(out, log);
-    }
-    out += ']';
-    return Answer::json(std::move(out));
+    return store::list_answer(statement, logs, kAnswerBytesPerLog, append_review_log_row);
   });
 }
 

@@ -31,19 +31,17 @@ void insert_review_log_row(sqlite::Connection& connection, const store::ReviewLo
   statement.run();
 }
 
-void map_review_log_row(const sqlite::Statement& row, store::ReviewLog& out) {
-  store::ColumnReader r(row);
-  out.id = r.text(0, "id");
-  out.word_id = r.text(1, "word_id");
-  out.result = r.text(2, "result");
-  out.hint_used = r.integer(3, "hint_used") != 0;
-  out.answer_text = r.text(4, "answer_text");
-  out.expected_answer = r.text(5, "expected_answer");
-  out.weight_before = r.real(6, "weight_before");
-  out.weight_after = r.real(7, "weight_after");
-  out.interval_before = r.real(8, "interval_before");
-  out.interval_after = r.real(9, "interval_after");
-  out.reviewed_at = r.integer(10, "reviewed_at");
+std::string review_log_select_list() {
+  std::string list;
+  for (const char* column : kReviewLogColumns) {
+    if (!list.empty()) list += ", ";
+    list += column;
+  }
+  return list;
+}
+
+void append_review_log_row(const sqlite::Statement& row, std::string& out) {
+  store::append_row_as_record(out, row, store::review_log_form(), kReviewLogColumns);
 }
 
 }  // namespace quillpad::review

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <limits>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 
@@ -219,19 +220,51 @@ void append_value(std::string& out, const T& value) {
   }
 }
 
-// The text before each value: {"id": then ,"word": and so on.
+// The text before each value: {"id": then ,"word": and so on. Built once
+// per record type (each has one field table).
 template <class R, size_t N>
-std::array<std::string, N> key_prefixes(const std::array<Field<R>, N>& fields) {
-  std::array<std::string, N> prefixes;
-  for (size_t i = 0; i < N; ++i) {
-    prefixes[i] = (i == 0 ? "{\"" : ",\"") + std::string(fields[i].key) + "\":";
-  }
+const std::array<std::string, N>& key_prefixes(const std::array<Field<R>, N>& fields) {
+  static const std::array<std::string, N> prefixes = [&] {
+    std::array<std::string, N> built;
+    for (size_t i = 0; i < N; ++i) {
+      built[i] = (i == 0 ? "{\"" : ",\"") + std::string(fields[i].key) + "\":";
+    }
+    return built;
+  }();
   return prefixes;
+}
+
+// The form of a record made only of texts, numbers and switches, none of
+// them optional.
+template <class R, size_t N>
+std::array<FieldForm, N> scalar_form(const std::array<Field<R>, N>& fields) {
+  const std::array<std::string, N>& prefixes = key_prefixes(fields);
+  std::array<FieldForm, N> form;
+  for (size_t i = 0; i < N; ++i) {
+    form[i].prefix = prefixes[i];
+    form[i].kind = std::visit(
+        [](auto member) -> ValueKind {
+          using T = typename MemberType<decltype(member)>::type;
+          if constexpr (std::is_same_v<T, std::string>) {
+            return ValueKind::text;
+          } else if constexpr (std::is_same_v<T, int64_t>) {
+            return ValueKind::integer;
+          } else if constexpr (std::is_same_v<T, double>) {
+            return ValueKind::real;
+          } else if constexpr (std::is_same_v<T, bool>) {
+            return ValueKind::boolean;
+          } else {
+            throw std::logic_error("only texts, numbers and switches have a flat form");
+          }
+        },
+        fields[i].member);
+  }
+  return form;
 }
 
 template <class R, size_t N>
 void append_record(std::string& out, const R& record, const std::array<Field<R>, N>& fields) {
-  static const std::array<std::string, N> prefixes = key_prefixes(fields);
+  const std::array<std::string, N>& prefixes = key_prefixes(fields);
   for (size_t i = 0; i < N; ++i) {
     out += prefixes[i];
     std::visit([&](auto member) { append_value(out, record.*member); }, fields[i].member);
@@ -345,6 +378,11 @@ void append_word_group(std::string& out, const WordGroup& group) {
 }
 void append_review_log(std::string& out, const ReviewLog& log) {
   append_record(out, log, kReviewLogFields);
+}
+
+std::span<const FieldForm> review_log_form() {
+  static const auto form = scalar_form(kReviewLogFields);
+  return form;
 }
 
 std::string string_list_to_json(const std::vector<std::string>& list) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,18 @@ void append_word(std::string& out, const Word& word);
 void append_word_state(std::string& out, const WordState& state);
 void append_word_group(std::string& out, const WordGroup& group);
 void append_review_log(std::string& out, const ReviewLog& log);
+
+// The written form of a record, field by field in record order, for writers
+// that take the values from elsewhere than the record (a database row): the
+// text before each value ({"id": then ,"wordId": and so on) and the kind of
+// value it is written from. The record's text ends with '}' after the last
+// value.
+enum class ValueKind { text, integer, real, boolean };
+struct FieldForm {
+  std::string_view prefix;
+  ValueKind kind;
+};
+std::span<const FieldForm> review_log_form();
 
 // Column forms.
 std::string string_list_to_json(const std::vector<std::string>& list);

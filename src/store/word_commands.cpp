@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "contract/json_text.h"
-#include "platform/memory_advice.h"
 #include "store/database.h"
+#include "store/list_answer.h"
 #include "store/word_rows.h"
 
 namespace quillpad::store {
@@ -71,24 +71,15 @@ bool update_word_mark(sqlite::Connection& connection, const std::string& id,
 
 Answer list_words(sqlite::Connection& connection) {
   return guard_db([&] {
-    // The answer is written straight from the rows; one allocation sized
-    // from the row count saves growing (and copying) a text of megabytes.
-    std::string out;
-    out.reserve(static_cast<size_t>(count_words(connection)) * kAnswerBytesPerWord);
-    platform::advise_huge_pages(out.data(), out.capacity());
-    out += '[';
+    int64_t words = count_words(connection);
     sqlite::Statement statement = connection.prepare(
         "SELECT " + std::string(WORD_COLUMNS) + " FROM words ORDER BY created_at ASC, id ASC");
     Word word;  // reused across rows so its buffers are reused too
-    bool first = true;
-    while (statement.step()) {
-      map_word_row(statement, word);
-      if (!first) out += ',';
-      first = false;
-      append_word(out, word);
-    }
-    out += ']';
-    return Answer::json(std::move(out));
+    return list_answer(statement, words, kAnswerBytesPerWord,
+                       [&](const sqlite::Statement& row, std::string& out) {
+                         map_word_row(row, word);
+                         append_word(out, word);
+                       });
   });
 }
 

@@ -1,5 +1,7 @@
 #include "store/word_rows.h"
 
+#include <stdexcept>
+
 #include "contract/json_text.h"
 
 namespace quillpad::store {
@@ -262,6 +264,25 @@ void map_word_row(const sqlite::Statement& row, Word& w) {
   std::optional<std::string_view> state;
   if (row.column_type(31) == ColumnType::text) state = row.column_text(31);
   w.dictation_state = parse_word_state_column(state, w.next_review_at);
+}
+
+void append_row_as_record(std::string& out, const sqlite::Statement& row,
+                          std::span<const FieldForm> form, std::span<const char* const> columns) {
+  if (columns.size() != form.size()) throw std::logic_error("one column name per field");
+  ColumnReader r(row);
+  for (size_t i = 0; i < form.size(); ++i) {
+    const int column = static_cast<int>(i);
+    out += form[i].prefix;
+    switch (form[i].kind) {
+      case ValueKind::text: json_text::append_string(out, r.text(column, columns[i])); break;
+      case ValueKind::integer: json_text::append_int(out, r.integer(column, columns[i])); break;
+      case ValueKind::real: json_text::append_real(out, r.real(column, columns[i])); break;
+      case ValueKind::boolean:
+        json_text::append_bool(out, r.integer(column, columns[i]) != 0);
+        break;
+    }
+  }
+  out += '}';
 }
 
 void map_word_group_row(const sqlite::Statement& row, WordGroup& g) {

@@ -1,6 +1,9 @@
-// Row forms of the records: the statements that write whole word rows and
-// the mappers that read word and group rows back.
+// Row forms of the records: the statements that write whole word rows, the
+// mappers that read word and group rows back, and the writer that turns a
+// row straight into a record's JSON text.
 #pragma once
+
+#include <span>
 
 #include "store/records.h"
 #include "store/sqlite.h"
@@ -20,6 +23,14 @@ void update_word_row(sqlite::Connection& connection, const Word& word);
 void map_word_row(const sqlite::Statement& row, Word& out);
 // A row of id, name, enabled, created_at, updated_at.
 void map_word_group_row(const sqlite::Statement& row, WordGroup& out);
+
+// Writes a row whose columns are a record's fields in record order (`form`;
+// `columns` holds one name per field for the error texts) as the record's
+// JSON text, straight from the columns: each is read as a row mapper reads
+// it, with the same checks and errors, and written as the record writer
+// writes its field.
+void append_row_as_record(std::string& out, const sqlite::Statement& row,
+                          std::span<const FieldForm> form, std::span<const char* const> columns);
 
 // Typed, checked reads of one column; `name` only serves the error text.
 class ColumnReader {

@@ -200,11 +200,67 @@ TEST_F(ReviewCommands, ListsOldestFirstByIdWithinAMillisecondFromAnInclusiveBoun
   EXPECT_EQ(ids(ok("list_review_logs", Json::object())), (Ids{"log_d", "log_a", "log_c"}));
 }
 
-TEST_F(ReviewCommands, ListingFailsAsAWholeOnARowOfTheWrongType) {
+TEST_F(ReviewCommands, ListsEveryValueExactlyAsTheColumnHoldsIt) {
+  // Values put in by SQL, as a restored or older file may hold them.
+  db().exec(R"sql(INSERT INTO review_logs VALUES
+      ('log_t', 'w_1', 'correct_with_hint', 2, '苹果 "a\b"' || char(10, 9, 1) || '😀', 'apple',
+       0.1 + 0.2, 3.0 * 0.82, 1e15, 123456789012345.0, 9007199254740993),
+      ('log_n', 'w_1', 'wrong', -1, '', '', -2.5, 9e999, 5e-324, -1e-7, -9223372036854775808),
+      ('log_z', 'w_1', 'skipped', 0, ' ', 'x', 3, -9e999, 1e300, 0, 0))sql");
+  Answer answer = call("list_review_logs", Json::object());
+  ASSERT_TRUE(answer.ok) << answer.text;
+  EXPECT_EQ(answer.text,
+            R"([{"id":"log_n","wordId":"w_1","result":"wrong","hintUsed":true,"answerText":"",)"
+            R"("expectedAnswer":"","weightBefore":-2.5,"weightAfter":null,)"
+            R"("intervalBefore":5e-324,"intervalAfter":-1e-07,)"
+            R"("reviewedAt":-9223372036854775808},)"
+            R"({"id":"log_z","wordId":"w_1","result":"skipped","hintUsed":false,"answerText":" ",)"
+            R"("expectedAnswer":"x","weightBefore":3.0,"weightAfter":null,)"
+            R"("intervalBefore":1e+300,"intervalAfter":0.0,"reviewedAt":0},)"
+            R"({"id":"log_t","wordId":"w_1","result":"correct_with_hint","hintUsed":true,)"
+            R"("answerText":"苹果 \"a\\b\"\n\t\u0001😀","expectedAnswer":"apple",)"
+            R"("weightBefore":0.30000000000000004,"weightAfter":2.46,"intervalBefore":1e+15,)"
+            R"("intervalAfter":123456789012345.0,"reviewedAt":9007199254740993}])");
+}
+
+TEST_F(ReviewCommands, ListingFailsAsAWholeOnAnUnreadableRow) {
   submit(graded(apple_, 9000), make_log("log_1", "w_1", 9000));
-  db().exec("UPDATE review_logs SET hint_used = 'yes'");
-  EXPECT_EQ(error("list_review_logs", Json::object()),
-            "invalid column type at index 3 (hint_used): expected integer, found text");
+  submit(graded(apple_, 9100), make_log("log_2", "w_1", 9100));
+  // A table without the NOT NULL rules, as a file written elsewhere may have.
+  db().exec(
+      "ALTER TABLE review_logs RENAME TO old_logs;"
+      "CREATE TABLE review_logs (id, word_id, result, hint_used, answer_text, expected_answer,"
+      "  weight_before, weight_after, interval_before, interval_after, reviewed_at);"
+      "INSERT INTO review_logs SELECT * FROM old_logs; DROP TABLE old_logs;");
+  struct Case {
+    const char* damage;
+    const char* error;
+  } cases[] = {
+      {"UPDATE review_logs SET hint_used = 'yes' WHERE id = 'log_2'",
+       "invalid column type at index 3 (hint_used): expected integer, found text"},
+      {"UPDATE review_logs SET id = x'6c6f67' WHERE id = 'log_2'",
+       "invalid column type at index 0 (id): expected text, found blob"},
+      {"UPDATE review_logs SET answer_text = NULL WHERE id = 'log_2'",
+       "invalid column type at index 4 (answer_text): expected text, found null"},
+      {"UPDATE review_logs SET expected_answer = CAST(x'61ff' AS TEXT) WHERE id = 'log_2'",
+       "invalid UTF-8 text in column 5 (expected_answer)"},
+      {"UPDATE review_logs SET weight_after = '2.5' WHERE id = 'log_2'",
+       "invalid column type at index 7 (weight_after): expected real, found text"},
+      {"UPDATE review_logs SET interval_after = NULL WHERE id = 'log_2'",
+       "invalid column type at index 9 (interval_after): expected real, found null"},
+      {"UPDATE review_logs SET reviewed_at = 9100.5 WHERE id = 'log_2'",
+       "invalid column type at index 10 (reviewed_at): expected integer, found real"},
+      // The first unreadable column of the row decides the message.
+      {"UPDATE review_logs SET result = 7, reviewed_at = 'x' WHERE id = 'log_2'",
+       "invalid column type at index 2 (result): expected text, found integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    sqlite::Transaction undo(db());  // rolled back after each case
+    db().exec(c.damage);
+    EXPECT_EQ(error("list_review_logs", Json::object()), c.error);
+  }
+  EXPECT_EQ(ok("list_review_logs", Json::object()).size(), 2u);
 }
 
 TEST_F(ReviewCommands, ResetReturnsEveryWordToTheFreshStateAndDeletesTheHistory) {
