@@ -7,6 +7,7 @@ import type { ReviewLog, Word, WordGroup } from "../model/records";
 import { wordBookStore } from "../model/wordbook-store";
 import type { AppSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";
+import { percent } from "../stats/statistics";
 
 export const snapshotFailedText = "（当前状态读取失败）";
 export const referenceSentence =
@@ -171,7 +172,7 @@ export function todayFigures(logs: readonly ReviewLog[]) {
     attempts,
     correct,
     wrong: attempts - correct,
-    accuracy: attempts === 0 ? 0 : Math.round((correct / attempts) * 100),
+    accuracy: percent(correct, attempts),
     distinctWords: new Set(answered.map((log) => log.wordId)).size,
   };
 }

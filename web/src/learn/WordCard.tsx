@@ -9,6 +9,7 @@ import type { Word, WordGroup, WordMark } from "../model/records";
 import { useWordBookStore } from "../model/wordbook-store";
 import { formatDateTime, formatInterval, formatNextReview, SpeakButton } from "../practice/display";
 import { speechService } from "../sound/speech-service";
+import { percent } from "../stats/statistics";
 import { markIcons, markLabels, resultLabels, type TurnDirection } from "./reader";
 
 /** The pause between showing a card and speaking its word. */
@@ -30,7 +31,7 @@ const dayFormat = new Intl.DateTimeFormat("zh-CN", {
 
 function accuracy(word: Word): string {
   if (word.attemptCount <= 0) return "—";
-  return `${Math.round((word.correctCount / word.attemptCount) * 100)}%`;
+  return `${percent(word.correctCount, word.attemptCount)}%`;
 }
 
 function useCardSpeech(text: string, id: string, autoSpeak: boolean) {

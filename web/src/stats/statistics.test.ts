@@ -31,8 +31,15 @@ describe("percent and goalPercent", () => {
     [3, 0, 0],
     [1, 3, 33],
     [2, 3, 67],
-    [1, 8, 13], // 12.5 rounds up
     [7, 20, 35],
+    // Exact halves round up, also where dividing first lands just below the half
+    [1, 8, 13],
+    [1, 200, 1],
+    [23, 40, 58],
+    [69, 120, 58],
+    [29, 200, 15],
+    [57, 200, 29],
+    [115, 200, 58],
   ])("percent(%d, %d) is %d", (part, total, expected) => {
     expect(percent(part, total)).toBe(expected);
   });
@@ -42,6 +49,7 @@ describe("percent and goalPercent", () => {
     expect(goalPercent(25, 20)).toBe(100);
     expect(goalPercent(1, 0)).toBe(100);
     expect(goalPercent(0, 20)).toBe(0);
+    expect(goalPercent(23, 40)).toBe(58);
   });
 });
 

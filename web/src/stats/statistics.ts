@@ -83,7 +83,7 @@ const isWrong = (log: StatLog) => log.result === "wrong";
 
 /** How much of the daily goal the day's answers fill, as a whole percent up to 100. */
 export function goalPercent(attempts: number, goal: number): number {
-  return Math.min(100, Math.round((attempts / Math.max(1, goal)) * 100));
+  return Math.min(100, percent(attempts, Math.max(1, goal)));
 }
 
 /** Month and day without leading zeros, such as 3/7. */

@@ -12,6 +12,7 @@ import {
 } from "../../practice/display";
 import type { PoolKind } from "../../model/records";
 import { isPoolFlag, modeState } from "../../practice/pools";
+import { percent } from "../../stats/statistics";
 import { rowMarker, useVisibleRows } from "../visible-rows";
 import { meaningsSummary } from "./ledger";
 
@@ -141,9 +142,7 @@ const WordRow = memo(function WordRow({
       </td>
       <td>
         <div className="table-accuracy">
-          {state.attemptCount > 0
-            ? `${Math.round((state.correctCount / state.attemptCount) * 100)}%`
-            : "—"}
+          {state.attemptCount > 0 ? `${percent(state.correctCount, state.attemptCount)}%` : "—"}
         </div>
         <div className="table-sub">
           {state.correctCount}/{state.attemptCount}
