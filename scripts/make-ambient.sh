@@ -7,8 +7,11 @@
 #
 #   scripts/make-ambient.sh [output folder]
 #
-# Every loop is Ogg Vorbis, mono, 22,050 Hz, quality 0, and loops seamlessly:
-# its last seconds are cross-faded into its start.
+# Every loop is Ogg Vorbis, stereo, 44,100 Hz, quality 0, and loops seamlessly:
+# its last seconds are cross-faded into its start. The two channels differ a
+# little, which sounds wider than one channel twice: each channel of a noise
+# gets noise of its own, the reverberation spreads both ways, every click lands
+# somewhere between left and right, and each bird and cricket has its own place.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,26 +24,31 @@ mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-rate=22050
+rate=44100
+channels=2
 # Seconds of each loop's end that are cross-faded into its start.
 xfade=3
 # Intermediate files are 32-bit float so that mixing never clips or dithers.
-F=(-e floating-point -b 32 -c 1 -r "$rate")
+F=(-e floating-point -b 32 -c "$channels" -r "$rate")
 
 # gen NAME SECONDS "GENERATOR" EFFECTS...: one synthesised part, 12 dB below
 # full scale before the effects so that no filter clips, then brought to a
-# peak of -1 dB so that the mixing volumes alone set the balance.
+# peak of -1 dB so that the mixing volumes alone set the balance. A noise
+# generator fills each channel with noise of its own; a tone is the same in
+# both, so a "remix 1vL 2vR" among the effects gives it its place.
 gen() {
   local name="$1" secs="$2" generator="$3"
   shift 3
   # shellcheck disable=SC2086 # the generator is several words on purpose
-  sox -R -D -r "$rate" -c 1 -n "${F[@]}" "$work/$name.wav" synth "$secs" $generator \
+  sox -R -D -r "$rate" -c "$channels" -n "${F[@]}" "$work/$name.wav" synth "$secs" $generator \
     gain -12 "$@" gain -n -1
 }
 
 # impulses NAME SECONDS PER-SECOND SEED EFFECTS...: single-sample clicks at
 # random moments (about PER-SECOND of them each second) of random strength
-# between 0.2 and 1, then the effects, which give each click its sound.
+# between 0.2 and 1, each at a random place between 20 % and 80 % of the way
+# from left to right (equal power), then the effects, which give each click its
+# sound.
 # The generator is the Lehmer "minimal standard" one (16807, 2^31 - 1), exact
 # in any awk's double arithmetic, so every awk gives the same train.
 impulses() {
@@ -48,11 +56,15 @@ impulses() {
   shift 4
   awk -v rate="$rate" -v secs="$secs" -v density="$density" -v seed="$seed" 'BEGIN {
     m = 2147483647; x = seed; n = rate * secs; p = density / rate
-    printf "; Sample Rate %d\n; Channels 1\n", rate
+    printf "; Sample Rate %d\n; Channels 2\n", rate
     for (i = 0; i < n; i++) {
-      x = (x * 16807) % m; v = 0
-      if (x / m < p) { x = (x * 16807) % m; v = 0.2 + 0.8 * x / m }
-      printf "%d %g\n", i, v
+      x = (x * 16807) % m; l = 0; r = 0
+      if (x / m < p) {
+        x = (x * 16807) % m; v = 0.2 + 0.8 * x / m
+        x = (x * 16807) % m; q = 0.2 + 0.6 * x / m
+        l = v * sqrt(1 - q); r = v * sqrt(q)
+      }
+      printf "%d %g %g\n", i, l, r
     }
   }' >"$work/$name.dat"
   sox -R -D "$work/$name.dat" "${F[@]}" "$work/$name.wav" gain -12 "$@" gain -n -1
@@ -118,40 +130,43 @@ loop fireplace 26 1.0 fire.roar 0.7 fire.crackle 0.6 fire.pops
 # own period, so the calls line up differently through the whole loop.
 s=$((130 + xfade))
 gen birds.breeze "$s" "pinknoise" highpass 200 lowpass 1500 tremolo 0.09 50
-# call NAME PERIOD-SECONDS OFFSET-SECONDS NOTE...: one bird; each NOTE is
-# "seconds sine-sweep" or "seconds rest".
+# call NAME PERIOD-SECONDS OFFSET-SECONDS "LEFT RIGHT" NOTE...: one bird, at
+# the place the two channel gains give it; each NOTE is "seconds sine-sweep" or
+# "seconds rest".
 call() {
-  local name="$1" period="$2" offset="$3"
-  shift 3
+  local name="$1" period="$2" offset="$3" place
+  read -r -a place <<<"$4"
+  shift 4
   local notes=() i=0 note
   for note in "$@"; do
     i=$((i + 1))
     # shellcheck disable=SC2086 # a note is "seconds generator" on purpose
     set -- $note
     if [ "$2" = rest ]; then
-      sox -R -D -r "$rate" -c 1 -n "${F[@]}" "$work/$name.n$i.wav" trim 0 "$1"
+      sox -R -D -r "$rate" -c "$channels" -n "${F[@]}" "$work/$name.n$i.wav" trim 0 "$1"
     else
-      sox -R -D -r "$rate" -c 1 -n "${F[@]}" "$work/$name.n$i.wav" synth "$1" sine "$2" \
+      sox -R -D -r "$rate" -c "$channels" -n "${F[@]}" "$work/$name.n$i.wav" synth "$1" sine "$2" \
         gain -12 fade q 0.008 "$1" 0.02
     fi
     notes+=("$work/$name.n$i.wav")
   done
   sox -R -D "${notes[@]}" "${F[@]}" "$work/$name.phrase.wav" pad 0 "$period"
   sox -R -D "$work/$name.phrase.wav" "${F[@]}" "$work/$name.wav" \
-    trim 0 "$period" pad "$offset" repeat 40 reverb 40 50 60 trim 0 "$s"
+    trim 0 "$period" pad "$offset" repeat 40 remix "1v${place[0]}" "2v${place[1]}" \
+    reverb 40 50 60 trim 0 "$s"
 }
-call birds.a 7.3 0.5 "0.07 3400-4600" "0.05 rest" "0.07 3400-4600" "0.05 rest" "0.16 4800-3600"
-call birds.b 11.9 3.2 "0.04 5200-4200" "0.03 rest" "0.04 5200-4200" "0.03 rest" \
+call birds.a 7.3 0.5 "1 0.6" "0.07 3400-4600" "0.05 rest" "0.07 3400-4600" "0.05 rest" "0.16 4800-3600"
+call birds.b 11.9 3.2 "0.55 1" "0.04 5200-4200" "0.03 rest" "0.04 5200-4200" "0.03 rest" \
   "0.04 5200-4200" "0.03 rest" "0.04 5200-4200" "0.1 rest" "0.25 3000-3300"
-call birds.c 17.3 8.1 "0.3 2600-2900" "0.15 rest" "0.22 2900-2500"
+call birds.c 17.3 8.1 "1 1" "0.3 2600-2900" "0.15 rest" "0.22 2900-2500"
 loop birds 130 0.7 birds.breeze 0.5 birds.a 0.4 birds.b 0.45 birds.c
 
 # Summer night: three crickets (fast pulses of a high tone, grouped into
 # chirps) over the faint hush of the night.
 s=$((49 + xfade))
 gen night.hush "$s" "brownnoise" lowpass 600 tremolo 0.05 30
-gen night.c1 "$s" "sine 4400" tremolo 31 100 tremolo 2.7 100 reverb 30
-gen night.c2 "$s" "sine 4750" tremolo 37 100 tremolo 1.9 100 reverb 50
+gen night.c1 "$s" "sine 4400" remix 1v1 2v0.6 tremolo 31 100 tremolo 2.7 100 reverb 30
+gen night.c2 "$s" "sine 4750" remix 1v0.6 2v1 tremolo 37 100 tremolo 1.9 100 reverb 50
 gen night.c3 "$s" "sine 4100" tremolo 27 100 tremolo 0.8 100 reverb 70
 loop summer-night 49 0.7 night.hush 0.5 night.c1 0.3 night.c2 0.2 night.c3
 
