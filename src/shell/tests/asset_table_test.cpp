@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -207,6 +209,58 @@ TEST(EmbeddedAssets, TheBuiltTableHoldsEveryFileOfThePageAndBothScriptHashes) {
 
   // The window's icon is the embedded 192-pixel PNG.
   EXPECT_EQ(build_app_context().icon_png, decompress_asset(*find_asset(table, "/icons/icon-192.png")).value());
+}
+
+// What an Ogg Vorbis file says about itself: its identification header (the first page's packet:
+// 0x01 "vorbis", version u32, channels u8, rate u32, little-endian) and its length in samples per
+// channel, the granule position of its last page.
+struct VorbisFacts {
+  unsigned channels = 0;
+  std::uint32_t rate = 0;
+  std::uint64_t samples = 0;
+};
+
+std::uint64_t little_endian(const std::string& data, std::size_t at, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(data[at + i]);
+  return value;
+}
+
+std::optional<VorbisFacts> vorbis_facts(const std::string& ogg) {
+  constexpr std::string_view kCapture = "OggS";
+  constexpr std::string_view kIdentification("\x01" "vorbis", 7);
+  if (ogg.size() < 27 || !ogg.starts_with(kCapture)) return std::nullopt;
+  std::size_t packet = 27 + static_cast<std::uint8_t>(ogg[26]);  // after the segment table
+  if (ogg.size() < packet + 16 || ogg.compare(packet, kIdentification.size(), kIdentification) != 0) {
+    return std::nullopt;
+  }
+  std::size_t last_page = ogg.rfind(kCapture);
+  if (last_page + 14 > ogg.size()) return std::nullopt;
+  return VorbisFacts{static_cast<std::uint8_t>(ogg[packet + 11]),
+                     static_cast<std::uint32_t>(little_endian(ogg, packet + 12, 4)),
+                     little_endian(ogg, last_page + 6, 8)};
+}
+
+TEST(EmbeddedAssets, TheAmbientLoopsAreStereoVorbisAt44100HzOfTheirLengths) {
+  struct Loop {
+    std::string_view path;
+    double seconds;
+  } loops[] = {
+      {"/ambient/rain.ogg", 125},  {"/ambient/coffee-shop.ogg", 17},   {"/ambient/fireplace.ogg", 26},
+      {"/ambient/birds.ogg", 130}, {"/ambient/summer-night.ogg", 49}, {"/ambient/wind.ogg", 15},
+  };
+  const AssetTable& table = embedded_assets();
+  for (const Loop& loop : loops) {
+    const EmbeddedAsset* asset = find_asset(table, loop.path);
+    ASSERT_NE(asset, nullptr) << loop.path;
+    std::optional<VorbisFacts> facts = vorbis_facts(decompress_asset(*asset).value());
+    ASSERT_TRUE(facts.has_value()) << loop.path << " is not Ogg Vorbis";
+    EXPECT_EQ(facts->channels, 2u) << loop.path;
+    EXPECT_EQ(facts->rate, 44100u) << loop.path;
+    if (facts->rate > 0) {
+      EXPECT_NEAR(static_cast<double>(facts->samples) / facts->rate, loop.seconds, 0.5) << loop.path;
+    }
+  }
 }
 #endif
 
