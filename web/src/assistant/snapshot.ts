@@ -7,7 +7,7 @@ import type { ReviewLog, Word, WordGroup } from "../model/records";
 import { wordBookStore } from "../model/wordbook-store";
 import type { AppSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";
-import { percent } from "../stats/statistics";
+import { percent } from "../practice/display";
 
 export const snapshotFailedText = "（当前状态读取失败）";
 export const referenceSentence =

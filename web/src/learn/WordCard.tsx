@@ -7,9 +7,14 @@ import { DifficultyMeter, Icon } from "../app/kit";
 import { uiStore } from "../app/ui-store";
 import type { Word, WordGroup, WordMark } from "../model/records";
 import { useWordBookStore } from "../model/wordbook-store";
-import { formatDateTime, formatInterval, formatNextReview, SpeakButton } from "../practice/display";
+import {
+  formatDateTime,
+  formatInterval,
+  formatNextReview,
+  percent,
+  SpeakButton,
+} from "../practice/display";
 import { speechService } from "../sound/speech-service";
-import { percent } from "../stats/statistics";
 import { markIcons, markLabels, resultLabels, type TurnDirection } from "./reader";
 
 /** The pause between showing a card and speaking its word. */

@@ -7,7 +7,7 @@
 // Skipped logs count nowhere; practice and dictation answers count alike.
 
 import type { ReviewLog, Word } from "../model/records";
-import { accuracyPercent } from "../practice/study/study-view";
+import { percent } from "../practice/display/formats";
 import { addDays, startOfDay, toDayKey } from "../app/lib/calendar";
 import { retentionAt } from "../practice/scheduler";
 
@@ -74,8 +74,7 @@ const weekDays = 7;
 const masteredRepetitions = 3;
 const mostWrongLimit = 5;
 
-/** Whole percent of part in total, halves up; 0 without a total. */
-export const percent: (part: number, total: number) => number = accuracyPercent;
+export { percent };
 
 const isAnswer = (log: StatLog) => log.result !== "skipped";
 /** Of the answers, every one but a wrong one is correct ("correct" and "correct_with_hint"). */

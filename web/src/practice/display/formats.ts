@@ -58,6 +58,14 @@ export function formatWeight(weight: number): string {
   return weight.toFixed(2);
 }
 
+/**
+ * Whole percent of part in total, halves rounding up; 0 without a total. The multiplication comes
+ * first: 23 / 40 * 100 is 57.49999… in floating point, 2300 / 40 exactly 57.5.
+ */
+export function percent(part: number, total: number): number {
+  return total > 0 ? Math.round((part * 100) / total) : 0;
+}
+
 export function formatPercent(value: number): string {
   return `${Math.round(value)}%`;
 }

@@ -5,6 +5,7 @@ export {
   formatNextReview,
   formatPercent,
   formatWeight,
+  percent,
 } from "./formats";
 export {
   mottos,

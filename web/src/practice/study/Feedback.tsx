@@ -4,9 +4,8 @@
 import type { ReactNode } from "react";
 import { Button, Icon, type IconName } from "../../app/kit";
 import type { ReviewLog, Word, WordState } from "../../model/records";
-import { formatNextReview, formatPercent, formatWeight, SpeakButton } from "../display";
+import { formatNextReview, formatPercent, formatWeight, percent, SpeakButton } from "../display";
 import type { GradeResult } from "../scheduler";
-import { accuracyPercent } from "./study-view";
 
 type Figure = [label: string, value: ReactNode];
 
@@ -127,10 +126,7 @@ export function AnswerFeedback(props: AnswerFeedbackProps) {
     figures.push(["下次复习", formatNextReview(application.nextReviewAt, props.now)]);
   }
   figures.push(["答题次数", String(shown.attemptCount)]);
-  figures.push([
-    "累计正确率",
-    formatPercent(accuracyPercent(shown.correctCount, shown.attemptCount)),
-  ]);
+  figures.push(["累计正确率", formatPercent(percent(shown.correctCount, shown.attemptCount))]);
 
   return (
     <section className={`feedback feedback--${outcome}`}>

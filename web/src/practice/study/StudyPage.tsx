@@ -10,7 +10,7 @@ import { useWordBookStore } from "../../model/wordbook-store";
 import { useSettingsStore } from "../../settings/settings-store";
 import { effectPlayer } from "../../sound/effect-player";
 import { speechService } from "../../sound/speech-service";
-import { useSpeechAvailable } from "../display";
+import { percent, useSpeechAvailable } from "../display";
 import { modeView, poolWords } from "../pools";
 import { practiceStore, usePracticeStore, type PracticePhase } from "../session-store";
 import { isDue, poolKind, type StudyMode } from "../study-modes";
@@ -21,14 +21,7 @@ import { StudyCard } from "./StudyCard";
 import { StudyHeader } from "./StudyHeader";
 import { useAfterAnswer, useAnswerFocus, useDictationSpeech } from "./study-effects";
 import { isInsideControl, isInsideOverlay, studyKeyAction } from "./study-keys";
-import {
-  accuracyPercent,
-  addressSession,
-  isStudyMode,
-  modeLabel,
-  sessionKey,
-  typingSound,
-} from "./study-view";
+import { addressSession, isStudyMode, modeLabel, sessionKey, typingSound } from "./study-view";
 
 const useUiStore = uiStore;
 
@@ -225,7 +218,7 @@ export function StudyPage() {
     inputRef,
   );
 
-  const accuracy = accuracyPercent(session.correctCount, session.answeredCount);
+  const accuracy = percent(session.correctCount, session.answeredCount);
 
   if (chooserShown) {
     return (

@@ -42,14 +42,6 @@ export function modeLabel(mode: StudyMode, category: string): string {
   }
 }
 
-/**
- * The share of correct answers as a whole percent, halves rounding up; 0 without answers. The
- * multiplication comes first: 23 / 40 * 100 is 57.49999… in floating point, 2300 / 40 exactly 57.5.
- */
-export function accuracyPercent(correct: number, answered: number): number {
-  return answered > 0 ? Math.round((correct * 100) / answered) : 0;
-}
-
 /** The letters A to Z and a to z of a word; digits and other characters do not count. */
 export function letterCount(word: string): number {
   return word.match(/[A-Za-z]/g)?.length ?? 0;

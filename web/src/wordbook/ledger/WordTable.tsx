@@ -8,11 +8,11 @@ import {
   formatDateTime,
   formatNextReview,
   formatWeight,
+  percent,
   SpeakButton,
 } from "../../practice/display";
 import type { PoolKind } from "../../model/records";
 import { isPoolFlag, modeState } from "../../practice/pools";
-import { percent } from "../../stats/statistics";
 import { rowMarker, useVisibleRows } from "../visible-rows";
 import { meaningsSummary } from "./ledger";
 
