@@ -320,7 +320,7 @@ Answer ai_chat_stream(const ChatRequest& request, Channel& events, CancelledRequ
 
   platform::HttpRequest http_request{
       "POST",
-      request.url,
+      address.url,
       {{"Accept", "text/event-stream"}, {"Content-Type", "application/json"}},
       request.body.dump(-1, ' ', false, Json::error_handler_t::replace)};
   add_authorization(http_request.headers, key);
@@ -338,7 +338,7 @@ Answer ai_list_models(const ModelsRequest& request, platform::HttpTransport& htt
   auto client = http.client({15s, 45s}, error);
   if (!client) return Answer::error(client_failed(error));
 
-  platform::HttpRequest http_request{"GET", request.url, {{"Accept", "application/json"}}, {}};
+  platform::HttpRequest http_request{"GET", address.url, {{"Accept", "application/json"}}, {}};
   add_authorization(http_request.headers, key);
   ModelsReceiver receiver;
   const platform::HttpOutcome outcome = client->exchange(http_request, receiver);
