@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libsqlite3-dev nlohmann-json3-dev libgtest-dev googletest
   libwebkit2gtk-4.1-dev libegl-dev libbrotli-dev brotli
-  libespeak-ng-dev espeak-ng libsecret-1-dev libcurl4-openssl-dev
+  libespeak-ng-dev espeak-ng libsecret-1-dev libcurl4-openssl-dev libidn2-dev
   xvfb xauth x11-utils webkit2gtk-driver chromium xdotool
   fonts-noto-cjk gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   sox dbus gnome-keyring

@@ -11,8 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kBadAddress = "接口地址格式不正确";
-constexpr const char* kBadScheme = "接口地址必须以 http:// 或 https:// 开头";
 constexpr const char* kNoDetail = "接口没有返回错误详情";
 constexpr const char* kKeyHasControl = "API 密钥包含控制字符，请检查后重新填写";
 constexpr const char* kLineTooLong = "a reply line is longer than 8 MiB";
@@ -28,84 +26,6 @@ std::string refused_status(int status, const std::string& detail) {
 std::string read_interrupted(const std::string& error) { return "接收模型输出时中断：" + error; }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A dotted IPv4 host in the URL rules' sense (one to four numbers, the last
-// filling the remaining bytes); answers false for anything else that ends in
-// a number, which the rules refuse.
-bool valid_ipv4(std::string_view host) {
-  if (host.ends_with('.')) host.remove_suffix(1);
-  std::vector<unsigned long long> parts;
-  while (true) {
-    const std::size_t dot = host.find('.');
-    std::string_view part = host.substr(0, dot);
-    if (part.empty() || part.size() > 10) return false;
-    unsigned long long value = 0;
-    for (char c : part) {
-      if (!is_digit(c)) return false;
-      value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    parts.push_back(value);
-    if (dot == std::string_view::npos) break;
-    host.remove_prefix(dot + 1);
-  }
-  if (parts.size() > 4) return false;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    if (parts[i] > 255) return false;
-  }
-  return parts.back() < (1ull << (8 * (5 - parts.size())));
-}
-
-bool valid_host(std::string_view host) {
-  if (host.empty()) return false;
-  if (host.front() == '[') {
-    if (host.size() < 3 || host.back() != ']') return false;
-    for (char c : host.substr(1, host.size() - 2)) {
-      if (!(is_digit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'f') || c == ':' || c == '.')) {
-        return false;
-      }
-    }
-    return true;
-  }
-  for (char c : host) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F) return false;
-    if (std::string_view("#%/:<>?@[\\]^|").find(c) != std::string_view::npos) return false;
-  }
-  std::string_view last = host.ends_with('.') ? host.substr(0, host.size() - 1) : host;
-  last = last.substr(last.rfind('.') == std::string_view::npos ? 0 : last.rfind('.') + 1);
-  if (!last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos) {
-    return valid_ipv4(host);
-  }
-  return true;
-}
-
-// The authority of an http(s) address: [userinfo@]host[:port].
-bool valid_authority(std::string_view authority) {
-  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-    authority.remove_prefix(at + 1);
-  }
-  std::string_view host = authority;
-  std::string_view port;
-  if (authority.starts_with('[')) {
-    const std::size_t close = authority.find(']');
-    if (close == std::string_view::npos) return false;
-    host = authority.substr(0, close + 1);
-    std::string_view after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') return false;
-      port = after.substr(1);
-    }
-  } else if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon + 1);
-  }
-  if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  if (!port.empty() && std::stoul(std::string(port)) > 65535) return false;
-  return valid_host(host);
-}
-
 // The C0 and C1 control characters and DEL; a key holding one would break
 // the request head.
 bool has_control_character(std::string_view text) {
@@ -133,8 +53,8 @@ void add_authorization(std::vector<platform::HttpHeader>& headers, std::string_v
 
 // The checks before anything is sent: the address, then the key. Answers
 // the refusal, or nothing.
-std::optional<std::string> refuse_before_sending(std::string_view url, std::string_view key) {
-  if (auto refusal = check_address(url)) return refusal;
+std::optional<std::string> refuse_before_sending(const CheckedAddress& address, std::string_view key) {
+  if (address.refusal) return address.refusal;
   if (has_control_character(key)) return kKeyHasControl;
   return std::nullopt;
 }
@@ -302,33 +222,6 @@ class ModelsReceiver final : public platform::HttpReceiver {
 
 }  // namespace
 
-// --- Address ---
-
-std::optional<std::string> check_address(std::string_view url) {
-  // Blanks and control characters around the address, and tabs and line
-  // breaks inside it, do not count (the URL rules drop them).
-  while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) url.remove_prefix(1);
-  while (!url.empty() && static_cast<unsigned char>(url.back()) <= 0x20) url.remove_suffix(1);
-  std::string text;
-  for (char c : url) {
-    if (c != '\t' && c != '\n' && c != '\r') text += c;
-  }
-
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos || colon == 0 || !is_ascii_alpha(text[0])) return kBadAddress;
-  std::string scheme;
-  for (char c : std::string_view(text).substr(0, colon)) {
-    if (!is_ascii_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return kBadAddress;
-    scheme += ascii_lower(c);
-  }
-  if (scheme != "http" && scheme != "https") return kBadScheme;
-
-  std::string_view rest = std::string_view(text).substr(colon + 1);
-  while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
-  if (!valid_authority(rest.substr(0, rest.find_first_of("/\\?#")))) return kBadAddress;
-  return std::nullopt;
-}
-
 // --- Lines ---
 
 LineSplitter::Next LineSplitter::next(std::string& line) {
@@ -419,14 +312,15 @@ Answer ai_chat_cancel(CancelledRequests cancelled, const std::string& request_id
 Answer ai_chat_stream(const ChatRequest& request, Channel& events, CancelledRequests cancelled,
                       platform::HttpTransport& http) {
   const std::string_view key = json_text::trim_white_space(request.api_key);
-  if (auto refusal = refuse_before_sending(request.url, key)) return Answer::error(*refusal);
+  const CheckedAddress address = check_address(request.url);
+  if (auto refusal = refuse_before_sending(address, key)) return Answer::error(*refusal);
   std::string error;
   auto client = http.client({15s, 600s}, error);
   if (!client) return Answer::error(client_failed(error));
 
   platform::HttpRequest http_request{
       "POST",
-      request.url,
+      address.url,
       {{"Accept", "text/event-stream"}, {"Content-Type", "application/json"}},
       request.body.dump(-1, ' ', false, Json::error_handler_t::replace)};
   add_authorization(http_request.headers, key);
@@ -438,12 +332,13 @@ Answer ai_chat_stream(const ChatRequest& request, Channel& events, CancelledRequ
 
 Answer ai_list_models(const ModelsRequest& request, platform::HttpTransport& http) {
   const std::string_view key = json_text::trim_white_space(request.api_key);
-  if (auto refusal = refuse_before_sending(request.url, key)) return Answer::error(*refusal);
+  const CheckedAddress address = check_address(request.url);
+  if (auto refusal = refuse_before_sending(address, key)) return Answer::error(*refusal);
   std::string error;
   auto client = http.client({15s, 45s}, error);
   if (!client) return Answer::error(client_failed(error));
 
-  platform::HttpRequest http_request{"GET", request.url, {{"Accept", "application/json"}}, {}};
+  platform::HttpRequest http_request{"GET", address.url, {{"Accept", "application/json"}}, {}};
   add_authorization(http_request.headers, key);
   ModelsReceiver receiver;
   const platform::HttpOutcome outcome = client->exchange(http_request, receiver);

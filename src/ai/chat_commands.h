@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ai/ai_requests.h"
+#include "ai/service_address.h"
 #include "contract/command.h"
 #include "platform/http_client.h"
 
@@ -43,10 +44,6 @@ Answer ai_chat_cancel(CancelledRequests cancelled, const std::string& request_id
 Answer ai_list_models(const ModelsRequest& request, platform::HttpTransport& http);
 
 // --- The pieces, exposed for their tests. ---
-
-// The message refusing an address (it must parse as an absolute URL with the
-// scheme http or https, in any letter case), or nothing.
-std::optional<std::string> check_address(std::string_view url);
 
 // The longest reply line and the largest whole body read; more is a read
 // failure.

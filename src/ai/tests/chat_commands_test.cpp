@@ -1,5 +1,5 @@
-// The network commands' own logic: address checks, line cutting, error
-// details, and the event order against a scripted HTTP client.
+// The network commands' own logic: line cutting, error details, and the
+// event order against a scripted HTTP client.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,38 +18,6 @@ using platform::HttpReceiver;
 using platform::HttpRequest;
 using testing::EventLog;
 using Lines = std::vector<std::string>;
-
-TEST(CheckAddress, RefusesWhatIsNotAnAbsoluteHttpAddress) {
-  const std::string bad = "接口地址格式不正确";
-  const std::string scheme = "接口地址必须以 http:// 或 https:// 开头";
-  const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"https://api.example.com/v1/chat/completions", std::nullopt},
-      {"HTTPS://API.EXAMPLE.COM/v1", std::nullopt},
-      {"Http://127.0.0.1:11434/v1/models", std::nullopt},
-      {"  http://[::1]:8080/x?y#z  ", std::nullopt},
-      {"http://user:pw@host.lan/", std::nullopt},
-      {"http:host.lan", std::nullopt},
-      {"http://中文.example/", std::nullopt},
-      {"ftp://example.com/file", scheme},
-      {"file:///etc/passwd", scheme},
-      {"localhost:8080/v1", scheme},  // "localhost" reads as a scheme
-      {"", bad},
-      {"api.example.com/v1", bad},
-      {"/v1/chat/completions", bad},
-      {"127.0.0.1:8080", bad},
-      {"1http://x", bad},
-      {"http://", bad},
-      {"https:///path", std::nullopt},  // slashes before the host are skipped
-      {"http://?x", bad},
-      {"http://exa mple.com/", bad},
-      {"http://host:99999/", bad},
-      {"http://host:8a/", bad},
-      {"http://[::1/", bad},
-      {"http://300.1.1.1/", bad},
-      {"http://1.2.3.4.5/", bad},
-  };
-  for (const auto& [url, expected] : cases) EXPECT_EQ(check_address(url), expected) << url;
-}
 
 Lines cut(const std::vector<std::string>& pieces, bool with_rest = true) {
   LineSplitter splitter;

@@ -177,6 +177,38 @@ TEST_F(ChatOverHttp, SendsTheBodyAndTheTrimmedKey) {
   EXPECT_EQ(requests[3].header("Authorization"), std::nullopt);
 }
 
+TEST_F(ChatOverHttp, SendsTheAddressAsTheCheckReadIt) {
+  HttpFixture server([](const FixtureRequest&) { return reply(200, "application/json", {"{}"}); });
+  const std::string port = std::to_string(server.port());
+  const auto with_port = [&](std::string text) { return text.replace(text.find("PORT"), 4, port); };
+  const std::pair<const char*, const char*> cases[] = {
+      {" http://127.0.0.1:PORT/v1 ", "/v1"},
+      {"\thttp://127.0.0.1:PORT/v\t1\n", "/v1"},
+      {"http://127.0.0.1:PORT/my path", "/my%20path"},
+      {"http:\\\\127.0.0.1:PORT\\v1\\models", "/v1/models"},
+      {"HTTP:127.0.0.1:PORT", "/"},
+      {"http://127.1:PORT/v1/中文?q=a b", "/v1/%E4%B8%AD%E6%96%87?q=a%20b"},
+      {"http://0x7f.0.0.1:PORT/a/./b/../{models}#top", "/a/%7Bmodels%7D"},
+  };
+  for (const auto& [url, target] : cases) {
+    EventLog events;
+    EXPECT_EQ(chat(with_port(url), events).text, "null") << url;
+    EXPECT_EQ(events.events(), (Lines{kWholeMeta, chunk("{}"), kDone})) << url;
+    EXPECT_EQ(models(with_port(url)).text, R"({"status":200,"body":"{}"})") << url;
+  }
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2 * std::size(cases));
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const auto& [url, target] = cases[i / 2];
+    EXPECT_EQ(requests[i].method, i % 2 == 0 ? "POST" : "GET") << url;
+    EXPECT_EQ(requests[i].target, target) << url;
+  }
+  // The host in the head is the one the check wrote out.
+  EXPECT_EQ(requests[10].header("Host"), "127.0.0.1:" + port);
+  EXPECT_EQ(requests[12].header("Host"), "127.0.0.1:" + port);
+}
+
 TEST_F(ChatOverHttp, TheModelListAnswersStatusAndBodyWhateverTheStatus) {
   HttpFixture server([](const FixtureRequest& request) {
     if (request.target == "/v1/models") return reply(200, "application/json", {R"({"data":[]})"});
