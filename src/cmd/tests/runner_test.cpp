@@ -142,6 +142,25 @@ TEST_F(Runner, AFreshDataFolderNamesItsDatabaseAndBackupFolder) {
   EXPECT_FALSE(fs::exists(data / "backups"));
 }
 
+// A restore killed during its safety copy leaves the partial copy and its
+// journal; the next start clears them and nothing else.
+TEST_F(Runner, StartUpClearsWhatAKilledCopyLeft) {
+  fs::create_directories(data / "backups");
+  const std::vector<std::string> leftovers = {
+      "quillpad-backup-2024-05-02-9-pre-restore.sqlite3.partial",
+      "quillpad-backup-2024-05-02-9-pre-restore.sqlite3.partial-journal",
+      "quillpad-backup-2024-05-02.sqlite3.partial"};
+  const std::vector<std::string> kept = {"quillpad-backup-keep.sqlite3.partial.sqlite3",
+                                         "notes.sqlite3.partial"};
+  for (const auto& name : leftovers) std::ofstream(data / "backups" / name) << "x";
+  for (const auto& name : kept) std::ofstream(data / "backups" / name) << "mine";
+
+  Outcome r = run({R"({"cmd":"list_groups"})"});
+  ASSERT_EQ(r.lines.size(), 1u) << r.stderr_text;
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(data / "backups" / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(read_file(data / "backups" / name), "mine") << name;
+}
+
 TEST_F(Runner, ALogsFileDoesNotStopStartUp) {
   fs::create_directories(data);
   std::ofstream(data / "logs") << "x";
