@@ -38,6 +38,7 @@ std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir, A
   std::filesystem::create_directories(logs, ec);
   install_panic_log(logs);
   platform::install_terminate_handler();
+  platform::ignore_file_size_signal();
 
   auto db = std::make_unique<store::DbState>();
   db->path = (data_dir / store::kDatabaseFileName).string();
