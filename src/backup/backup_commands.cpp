@@ -24,8 +24,7 @@ std::optional<std::string> run_vacuum_into(sqlite::Connection& connection, const
 
 // The partial file and whatever SQLite wrote beside it.
 void remove_partial(BackupFiles& files, const fs::path& partial) {
-  files.remove(partial);
-  for (const char* companion : {"-journal", "-wal", "-shm"}) {
+  for (std::string_view companion : kPartialCompanions) {
     fs::path path = partial;
     path += companion;
     files.remove(path);

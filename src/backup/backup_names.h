@@ -36,10 +36,15 @@ bool is_backup_file_name(std::string_view name);
 bool is_automatic_backup_name(std::string_view name);
 
 // A copy is written under "<name>.partial" and renamed to its name when it
-// is complete; such a name is never a backup's. SQLite's journal of it
-// carries a further suffix ("<name>.partial-journal").
+// is complete; such a name is never a backup's. SQLite may write files
+// beside it under further suffixes ("<name>.partial-journal").
 std::string partial_copy_name(std::string_view name);
-// A partial copy or anything SQLite left beside one.
+// The suffixes of what SQLite writes beside a database file; the first is
+// the file itself.
+inline constexpr std::string_view kPartialCompanions[] = {"", "-journal", "-wal", "-shm"};
+// Exactly the partial name of a name this program gives a backup, or one of
+// its companions. A learner's own file never matches when list_backups
+// lists it: such a name ends in ".sqlite3".
 bool is_partial_copy_name(std::string_view name);
 
 }  // namespace quillpad::backup

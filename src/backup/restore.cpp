@@ -1,6 +1,7 @@
 #include "backup/restore.h"
 
 #include <array>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -139,6 +140,20 @@ std::optional<std::string> replace_from_attached(sqlite::Connection& connection)
   return std::nullopt;
 }
 
+// The safety copy's place: its name for `now`, or, when a file already has
+// that name (a restore within the same millisecond), the next millisecond's
+// that is free, so the form of the name stays and nothing is overwritten.
+fs::path free_safety_copy(BackupFiles& files, const fs::path& folder, const std::string& day,
+                          int64_t now) {
+  constexpr int kTries = 1000;
+  fs::path path = folder / safety_copy_name(day, now);
+  FileStat taken;
+  for (int i = 1; i < kTries && now < INT64_MAX && !files.stat(path, taken); ++i) {
+    path = folder / safety_copy_name(day, ++now);
+  }
+  return path;  // still taken after every try: SQLite then refuses it
+}
+
 }  // namespace
 
 bool is_within(const fs::path& folder, const fs::path& path) {
@@ -195,7 +210,8 @@ Answer restore_backup_file(sqlite::Connection& connection, const std::string& da
   }
 
   BackupInfo safety;
-  if (auto error = vacuum_into(connection, files, real_folder / safety_copy_name(*day, now), safety)) {
+  fs::path safety_path = free_safety_copy(files, real_folder, *day, now);
+  if (auto error = vacuum_into(connection, files, safety_path, safety)) {
     return Answer::error(*error);
   }
   try {

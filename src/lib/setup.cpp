@@ -4,6 +4,7 @@
 #include <system_error>
 #include <variant>
 
+#include "backup/backup_commands.h"
 #include "lib/panic_log.h"
 #include "platform/app_dirs.h"
 #include "platform/fatal.h"
@@ -37,6 +38,7 @@ std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir, A
   std::filesystem::create_directories(logs, ec);
   install_panic_log(logs);
   platform::install_terminate_handler();
+  platform::ignore_file_size_signal();
 
   auto db = std::make_unique<store::DbState>();
   db->path = (data_dir / store::kDatabaseFileName).string();
@@ -45,6 +47,9 @@ std::optional<std::string> setup_app_in(const std::filesystem::path& data_dir, A
   } catch (const sqlite::DbError& error) {
     return std::string(error.what());
   }
+  // A backup or a restore's safety copy that was killed half-way leaves its
+  // partial file; no copy of this process runs yet.
+  backup::clear_partial_copies(backup::system_files(), backup::backup_dir(db->path));
   out.db = std::move(db);
   out.services.database = out.db.get();
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <thread>
@@ -75,5 +76,7 @@ void fatal(std::string_view message, std::source_location where) {
 }
 
 void install_terminate_handler() { std::set_terminate(on_terminate); }
+
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace quillpad::platform

@@ -27,4 +27,9 @@ void set_fatal_hook(std::function<void(const std::string& description)> hook);
 // thread) into fatal().
 void install_terminate_handler();
 
+// A write past the process's file-size limit (ulimit -f) then fails with
+// "File too large" for its caller to answer, instead of ending the process
+// by SIGXFSZ.
+void ignore_file_size_signal();
+
 }  // namespace quillpad::platform

@@ -15,9 +15,10 @@ namespace quillpad::wordbook {
 
 // Writes `content` as the whole file at `path`: into a new file beside it,
 // made durable, then renamed over `path`, so a failed write never leaves a
-// half file in place of a good one. An existing file keeps its permissions;
-// a link is followed to the file it names. Answers the system's error text
-// on failure.
+// half file in place of a good one. An existing file keeps its permissions
+// and is replaced only when the caller may write it; a link is followed to
+// the file it names. What a killed export of the same file left beside it
+// is removed first. Answers the system's error text on failure.
 std::optional<std::string> write_file_replacing(const std::filesystem::path& path,
                                                 std::string_view content);
 

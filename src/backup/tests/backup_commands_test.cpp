@@ -35,6 +35,13 @@ void write_file(const fs::path& path, const std::string& content = "x") {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // A real listing that stumbles over one entry it cannot read after the
 // first `good` names.
 class StumblingListing final : public FolderListing {
@@ -334,10 +341,15 @@ TEST_F(Backups, APartialCopyLeftByAKillIsNeverABackupAndTheNextBackupClearsIt) {
   write_file(folder() / "quillpad-backup-2024-05-01.sqlite3.partial", std::string(4096, 'x'));
   write_file(folder() / "quillpad-backup-2024-05-01.sqlite3.partial-journal", "j");
   write_file(folder() / "quillpad-backup-2024-04-30-5.sqlite3.partial", "x");
-  EXPECT_EQ(ok("list_backups", Json::object()), Json::array());
+  write_file(folder() / "quillpad-backup-2024-04-30-6-pre-restore.sqlite3.partial-journal", "j");
+  // The learner's own copy, whose name merely looks like a partial one.
+  const std::string keep = "quillpad-backup-keep.sqlite3.partial.sqlite3";
+  write_file(folder() / keep, "mine");
+  EXPECT_EQ(listed_names(), std::vector<std::string>{keep});
 
   Json made = create("2024-05-01", 1, false);
-  EXPECT_EQ(names_in_folder(), std::set<std::string>{"quillpad-backup-2024-05-01.sqlite3"});
+  EXPECT_EQ(names_in_folder(), (std::set<std::string>{"quillpad-backup-2024-05-01.sqlite3", keep}));
+  EXPECT_EQ(read_file(folder() / keep), "mine");
   EXPECT_EQ(made["size"], fs::file_size(folder() / "quillpad-backup-2024-05-01.sqlite3"));
   sqlite::Connection copy =
       store::open_database((folder() / "quillpad-backup-2024-05-01.sqlite3").string());

@@ -49,6 +49,7 @@ TEST(BackupNames, TellBackupsAndAutomaticCopies) {
     std::string name;
     bool backup;
     bool automatic;
+    bool partial = false;  // a leftover of this program's own copy
   };
   const Case cases[] = {
       {"quillpad-backup-2024-05-01.sqlite3", true, true},
@@ -67,19 +68,32 @@ TEST(BackupNames, TellBackupsAndAutomaticCopies) {
       {"quillpad-backup-", false, false},
       // A NUL would end the name for the system, which would open another file.
       {std::string("quillpad-backup-\0.sqlite3", 25), false, false},
-      // A copy still being written, and its journal.
-      {"quillpad-backup-2024-05-01.sqlite3.partial", false, false},
-      {"quillpad-backup-2024-05-01.sqlite3.partial-journal", false, false},
+      // A copy still being written, of each kind, and what SQLite writes beside it.
+      {"quillpad-backup-2024-05-01.sqlite3.partial", false, false, true},
+      {"quillpad-backup-2024-05-01.sqlite3.partial-journal", false, false, true},
+      {"quillpad-backup-2024-05-01--5.sqlite3.partial-wal", false, false, true},
+      {"quillpad-backup-2024-05-01-17-pre-restore.sqlite3.partial-shm", false, false, true},
+      {"quillpad-backup-" + std::string(10, '-') + "-17.sqlite3.partial", false, false, true},
+      // The learner's own copies, listed and never cleared away.
+      {"quillpad-backup-keep.sqlite3.partial.sqlite3", true, false},
+      {"quillpad-backup-2024-05-01.sqlite3.partial.sqlite3", true, false},
+      {"quillpad-backup-2024-05-01.sqlite3.partial-journal.sqlite3", true, false},
+      // Names this program never gives a copy.
+      {"quillpad-backup-keep.sqlite3.partial", false, false},
+      {"quillpad-backup-2024-05-01-017.sqlite3.partial", false, false},
+      {"quillpad-backup-2024-05-01-17-mine.sqlite3.partial", false, false},
+      {"quillpad-backup-2024/05/01.sqlite3.partial", false, false},
+      {"quillpad-backup-2024-05-01.sqlite3.partial-journal-journal", false, false},
+      {"quillpad-backup-2024-05-01.sqlite3.partial-7", false, false},
+      {"notes.sqlite3.partial", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_backup_file_name(c.name), c.backup) << c.name;
     EXPECT_EQ(is_automatic_backup_name(c.name), c.automatic) << c.name;
+    EXPECT_EQ(is_partial_copy_name(c.name), c.partial) << c.name;
   }
   EXPECT_EQ(partial_copy_name("quillpad-backup-2024-05-01.sqlite3"),
             "quillpad-backup-2024-05-01.sqlite3.partial");
-  EXPECT_TRUE(is_partial_copy_name("quillpad-backup-2024-05-01.sqlite3.partial-journal"));
-  EXPECT_FALSE(is_partial_copy_name("quillpad-backup-2024-05-01.sqlite3"));
-  EXPECT_FALSE(is_partial_copy_name("notes.sqlite3.partial"));
 }
 
 }  // namespace

@@ -164,16 +164,35 @@ TEST_F(Restore, ABackupComesBackWholeAndItsSafetyCopyUndoesIt) {
   EXPECT_EQ(everything(), before_restore);
 }
 
-TEST_F(Restore, TwoRestoresInOneMillisecondStopAtTheSafetyCopy) {
+// The second safety copy takes the next free millisecond; the first, and
+// what it holds, stays as it was.
+TEST_F(Restore, TwoRestoresInOneMillisecondEachKeepTheirOwnSafetyCopy) {
   store::insert_word(db(), sample_word("w_1", "apple"));
   std::string copy = backup(1)["fileName"];
   store::insert_word(db(), sample_word("w_2", "pear"));
-  ASSERT_TRUE(restore(copy, 9).ok);
+  Json with_pear = everything();
+  Answer first = restore(copy, 9);
+  ASSERT_TRUE(first.ok) << first.text;
+  EXPECT_EQ(Json::parse(first.text)["fileName"], "quillpad-backup-2024-05-02-9-pre-restore.sqlite3");
+  // A manual copy already holds the next millisecond's safety-copy name.
+  make_file("quillpad-backup-2024-05-02-10-pre-restore.sqlite3", "CREATE TABLE mine (x)");
   store::insert_word(db(), sample_word("w_3", "plum"));
-  Json before = everything();
-  EXPECT_EQ(restore_error(copy, 9), "output file already exists");
-  EXPECT_EQ(everything(), before);
+  Json with_plum = everything();
+
+  Answer second = restore(copy, 9);
+  ASSERT_TRUE(second.ok) << second.text;
+  EXPECT_EQ(Json::parse(second.text)["fileName"], "quillpad-backup-2024-05-02-11-pre-restore.sqlite3");
+  EXPECT_EQ(stored_words().size(), 1u);
   EXPECT_EQ(foreign_keys(), 1);
+  sqlite::Connection mine = sqlite::Connection::open(
+      (folder() / "quillpad-backup-2024-05-02-10-pre-restore.sqlite3").string(), 0x1);
+  EXPECT_EQ(query_int(mine, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'mine'"), 1);
+
+  // Each safety copy holds the book as it was before its own restore.
+  ASSERT_TRUE(restore("quillpad-backup-2024-05-02-9-pre-restore.sqlite3", 20).ok);
+  EXPECT_EQ(everything(), with_pear);
+  ASSERT_TRUE(restore("quillpad-backup-2024-05-02-11-pre-restore.sqlite3", 21).ok);
+  EXPECT_EQ(everything(), with_plum);
 }
 
 TEST_F(Restore, AnOldLayoutGetsTheLaterColumnsDefaults) {

@@ -142,6 +142,25 @@ TEST_F(Runner, AFreshDataFolderNamesItsDatabaseAndBackupFolder) {
   EXPECT_FALSE(fs::exists(data / "backups"));
 }
 
+// A restore killed during its safety copy leaves the partial copy and its
+// journal; the next start clears them and nothing else.
+TEST_F(Runner, StartUpClearsWhatAKilledCopyLeft) {
+  fs::create_directories(data / "backups");
+  const std::vector<std::string> leftovers = {
+      "quillpad-backup-2024-05-02-9-pre-restore.sqlite3.partial",
+      "quillpad-backup-2024-05-02-9-pre-restore.sqlite3.partial-journal",
+      "quillpad-backup-2024-05-02.sqlite3.partial"};
+  const std::vector<std::string> kept = {"quillpad-backup-keep.sqlite3.partial.sqlite3",
+                                         "notes.sqlite3.partial"};
+  for (const auto& name : leftovers) std::ofstream(data / "backups" / name) << "x";
+  for (const auto& name : kept) std::ofstream(data / "backups" / name) << "mine";
+
+  Outcome r = run({R"({"cmd":"list_groups"})"});
+  ASSERT_EQ(r.lines.size(), 1u) << r.stderr_text;
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(data / "backups" / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(read_file(data / "backups" / name), "mine") << name;
+}
+
 TEST_F(Runner, ALogsFileDoesNotStopStartUp) {
   fs::create_directories(data);
   std::ofstream(data / "logs") << "x";
@@ -203,18 +222,22 @@ TEST_F(Runner, AStreamedChatShowsItsEventsBeforeItsOwnLine) {
   EXPECT_EQ(server.requests()[0].body, R"({"stream":true})");
 }
 
-// A copy that fails half-way (here: the file-size limit of the process)
-// leaves nothing in the backup folder; the next call makes a whole copy.
-TEST_F(Runner, AFailedBackupCopyLeavesNothingAndTheNextIsWhole) {
+// An import_words call of `count` words, w_<first> onwards.
+std::string import_line(int first, int count) {
   Json words = Json::array();
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = first; i < first + count; ++i) {
     Json word = Json::parse(kWord);
     word["id"] = "w_" + std::to_string(i);
     word["word"] = word["normalizedWord"] = "word" + std::to_string(i);
     words.push_back(word);
   }
-  Outcome filled =
-      run({Json{{"cmd", "import_words"}, {"args", {{"words", words}, {"replaceState", false}}}}.dump()});
+  return Json{{"cmd", "import_words"}, {"args", {{"words", words}, {"replaceState", false}}}}.dump();
+}
+
+// A copy that fails half-way (here: the file-size limit of the process)
+// leaves nothing in the backup folder; the next call makes a whole copy.
+TEST_F(Runner, AFailedBackupCopyLeavesNothingAndTheNextIsWhole) {
+  Outcome filled = run({import_line(0, 2000)});
   ASSERT_EQ(filled.lines.size(), 1u) << filled.stderr_text;
   ASSERT_TRUE(filled.lines[0].starts_with(R"({"ok")")) << filled.lines[0];
 
@@ -234,6 +257,38 @@ TEST_F(Runner, AFailedBackupCopyLeavesNothingAndTheNextIsWhole) {
   EXPECT_GT(made["ok"]["size"].get<int64_t>(), 256 * 1024);
   EXPECT_TRUE(next.lines[1].starts_with(R"({"ok")")) << next.lines[1];
   EXPECT_EQ(Json::parse(next.lines[2])["ok"].size(), 2000u);
+}
+
+// Under a file-size limit a write that crosses it fails and the call answers
+// (SQLite's own text for the database, the system's for an export); the
+// process goes on and the database stays whole.
+TEST_F(Runner, AWriteBeyondTheFileSizeLimitIsAnsweredNotFatal) {
+  Outcome filled = run({import_line(0, 2000)});
+  ASSERT_EQ(filled.lines.size(), 1u) << filled.stderr_text;
+  ASSERT_TRUE(filled.lines[0].starts_with(R"({"ok")")) << filled.lines[0];
+
+  const std::string exported = Json{{"cmd", "export_json_file"},
+                                    {"args", {{"defaultName", "x.json"},
+                                              {"content", std::string(300 * 1024, 'x')}}}}
+                                   .dump();
+  // 256 KiB at most per file; the signal is left as the shell has it.
+  Outcome limited = run({import_line(2000, 3000),
+                         R"({"cmd":"create_backup","args":{"dayKey":"2024-05-01","now":1,"manual":false}})",
+                         exported, R"({"cmd":"list_groups"})"},
+                        "ulimit -f 256; ", " --save-dialog-answer '" + (root / "out.json").string() + "'");
+  EXPECT_EQ(limited.exit_code, 0);
+  ASSERT_EQ(limited.lines.size(), 4u) << limited.stderr_text;
+  EXPECT_EQ(limited.lines[0], R"({"err": "disk I/O error"})");
+  EXPECT_EQ(limited.lines[1], R"({"err": "disk I/O error"})");
+  EXPECT_EQ(limited.lines[2], R"x({"err": "File too large (os error 27)"})x");
+  EXPECT_FALSE(fs::exists(root / "out.json"));
+  EXPECT_EQ(limited.lines[3], R"({"ok": []})");  // the answers go to a limited file too
+  EXPECT_TRUE(fs::is_empty(data / "backups"));
+
+  Outcome after = run({R"({"cmd":"list_words"})", import_line(2000, 10), R"({"cmd":"list_words"})"});
+  ASSERT_EQ(after.lines.size(), 3u) << after.stderr_text;
+  EXPECT_EQ(Json::parse(after.lines[0])["ok"].size(), 2000u);
+  EXPECT_EQ(Json::parse(after.lines[2])["ok"].size(), 2010u);
 }
 
 // The save dialog's stand-in: the typed path (".json" added as the real

@@ -3,6 +3,8 @@
 // that the other commands are served while the dialog is open.
 #include "wordbook/export_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +42,37 @@ std::vector<std::string> names_in(const fs::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The superuser may write anywhere, so a refusal is seen as another user:
+// run as "nobody" (65534) in a child process when the test runs as root, as
+// the test's own user otherwise. Answers the error text, or "<written>".
+constexpr uid_t kNobody = 65534;
+
+uid_t learner_uid() { return ::geteuid() == 0 ? kNobody : ::geteuid(); }
+
+std::string write_as_learner(const fs::path& path, const std::string& content) {
+  if (::geteuid() != 0) return write_file_replacing(path, content).value_or("<written>");
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return "<no pipe>";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    std::string got = "<cannot drop privileges>";
+    if (::setresgid(kNobody, kNobody, kNobody) == 0 && ::setresuid(kNobody, kNobody, kNobody) == 0) {
+      got = write_file_replacing(path, content).value_or("<written>");
+    }
+    (void)!::write(pipe_fds[1], got.data(), got.size());
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+  ::close(pipe_fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return text;
 }
 
 // A dialog that records what it was asked and answers what the learner
@@ -178,30 +211,62 @@ TEST_F(Export, AFailedWriteAnswersTheSystemTextAndLeavesTheOldFile) {
     EXPECT_FALSE(answer.ok);
     text = answer.text;
   } else {
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe(pipe_fds), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::close(pipe_fds[0]);
-      std::string got = "<written>";
-      if (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0) {
-        if (auto error = write_file_replacing(locked / "words.json", "new")) got = *error;
-      } else {
-        got = "<cannot drop privileges>";
-      }
-      (void)!::write(pipe_fds[1], got.data(), got.size());
-      ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
-    ::close(pipe_fds[0]);
-    ::waitpid(child, nullptr, 0);
+    text = write_as_learner(locked / "words.json", "new");
   }
   EXPECT_EQ(text, "Permission denied (os error 13)");
   EXPECT_EQ(read_file(locked / "words.json"), "old");
   fs::permissions(locked, fs::perms(0755));
+}
+
+// A file the learner may not write is not replaced, though the folder would
+// allow a new file in its place.
+TEST_F(Export, AWriteProtectedFileIsRefusedAndStaysAsItWas) {
+  fs::path folder = out_ / "mine";
+  fs::create_directories(folder);
+  fs::path file = folder / "words.json";
+  std::ofstream(file) << "old";
+  ASSERT_EQ(::chown(folder.c_str(), learner_uid(), learner_uid()), 0);
+  ASSERT_EQ(::chown(file.c_str(), learner_uid(), learner_uid()), 0);
+  fs::permissions(file, fs::perms(0444));
+
+  EXPECT_EQ(write_as_learner(file, "new"), "Permission denied (os error 13)");
+  EXPECT_EQ(read_file(file), "old");
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0444));
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"words.json"});
+
+  // Writable again, it is replaced as ever.
+  fs::permissions(file, fs::perms(0644));
+  EXPECT_EQ(write_as_learner(file, "new"), "<written>");
+  EXPECT_EQ(read_file(file), "new");
+}
+
+// An export killed before its rename leaves its hidden partial file; the
+// next export of that file clears it, and nothing else of the learner's.
+TEST_F(Export, TheNextExportClearsTheLeftoverOfAKilledOne) {
+  const std::vector<std::string> leftovers = {".words.json.partial-123", ".words.json.partial-0"};
+  const std::vector<std::string> kept = {
+      ".words.json.partial-",        ".words.json.partial-12a", ".words.json.partial-1.bak",
+      ".other.json.partial-5",       "words.json.partial-5",    "..words.json.partial-5",
+      ".words.json.partial-99",  // still being written by another export
+  };
+  for (const auto& name : leftovers) std::ofstream(out_ / name) << "half";
+  for (const auto& name : kept) std::ofstream(out_ / name) << "mine";
+  fs::create_symlink("words.json.partial-5", out_ / ".words.json.partial-77");
+  int held = ::open((out_ / ".words.json.partial-99").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  dialog_.typed = out_ / "words.json";
+  Answer answer = run_export("x.json", "[]");
+  ::close(held);
+  ASSERT_TRUE(answer.ok) << answer.text;
+  EXPECT_EQ(read_file(out_ / "words.json"), "[]");
+  std::vector<std::string> expected = kept;
+  expected.push_back(".words.json.partial-77");
+  expected.push_back("words.json");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(out_), expected);
+  for (const auto& name : kept) EXPECT_EQ(read_file(out_ / name), "mine") << name;
 }
 
 TEST_F(Export, ALinkIsFollowedToTheFileItNames) {
