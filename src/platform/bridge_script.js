@@ -1,13 +1,29 @@
 // The host bridge, injected at document start into the app-origin main frame
 // only. It defines window.__QUILLPAD__ with invoke(command, args) and the
-// callback-channel class. Every call carries the per-start key; calls and
-// answers cross as JSON text, so the native reader tells 1 from 1.0.
+// callback-channel class. Calls and answers cross as JSON text, so the native
+// reader tells 1 from 1.0. The page's world has no message handler: each call
+// goes as a "quillpad-call" event on the document to the relay in the
+// bridge's own script world (bridge_relay.js), which adds the per-start key
+// and posts it, and whose answer comes back as "quillpad-answer-<id>".
 (() => {
   "use strict";
-  const key = "@BRIDGE_KEY@";
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers.quillpad;
-  if (!handler || Object.prototype.hasOwnProperty.call(window, "__QUILLPAD__")) return;
+  if (Object.prototype.hasOwnProperty.call(window, "__QUILLPAD__")) return;
+  const refused = "bridge call refused";
+  let nextCallId = 1;
+
+  // The answer text of one call; rejects when no relay takes the call.
+  const post = (text) =>
+    new Promise((resolve, reject) => {
+      const id = nextCallId++;
+      const type = `quillpad-answer-${id}`;
+      const take = (event) => resolve(event.detail);
+      document.addEventListener(type, take, { once: true });
+      const call = new CustomEvent("quillpad-call", { detail: `${id}\n${text}`, cancelable: true });
+      if (document.dispatchEvent(call)) {
+        document.removeEventListener(type, take);
+        reject(new Error(refused));
+      }
+    });
 
   const channels = new Map();
   let nextChannelId = 1;
@@ -55,8 +71,10 @@
   const invoke = async (command, args = {}) => {
     const used = channelsIn(args);
     try {
-      const envelope = `${key}\n${JSON.stringify(String(command))}\n${JSON.stringify(args ?? {})}`;
-      const answer = JSON.parse(await handler.postMessage(envelope));
+      const text = await post(`${JSON.stringify(String(command))}\n${JSON.stringify(args ?? {})}`);
+      // An answer is a JSON object; anything else is why the call was refused.
+      if (typeof text !== "string" || !text.startsWith("{")) throw new Error(String(text));
+      const answer = JSON.parse(text);
       if (answer.ok) return answer.value;
       throw answer.error;
     } finally {

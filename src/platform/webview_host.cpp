@@ -16,6 +16,9 @@ namespace quillpad {
 
 namespace {
 
+// The script world of the bridge's message handler and relay.
+constexpr char kBridgeWorld[] = "quillpad-bridge";
+
 bool is_app_url(std::string_view uri, std::string_view origin) {
   if (!uri.starts_with(origin)) return false;
   std::string_view rest = uri.substr(origin.size());
@@ -275,6 +278,9 @@ struct WebviewWindow::Impl {
       g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
     }
 
+    // The message handler lives in a script world of the bridge's own, and
+    // only the relay injected into the app's main frame runs there: neither
+    // the page's scripts nor any frame inside the page can post to it.
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     std::string allowed = options.origin + "/*";
     const char* allow_list[] = {allowed.c_str(), nullptr};
@@ -283,8 +289,13 @@ struct WebviewWindow::Impl {
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    WebKitUserScript* relay = webkit_user_script_new_for_world(
+        options.relay_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, relay);
+    webkit_user_script_unref(relay);
     g_signal_connect(content, "script-message-with-reply-received::quillpad", G_CALLBACK(on_call), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillpad", nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillpad", kBridgeWorld);
 
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-javascript", TRUE, "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",

@@ -29,7 +29,8 @@ struct WebviewOptions {
   std::string origin;       // "quillpad://localhost"
   std::string start_url;    // a URL of the origin
   std::string data_dir;     // where WebKit keeps local storage and caches
-  std::string user_script;  // the bridge object, key included
+  std::string user_script;   // the bridge object, in the page's own world
+  std::string relay_script;  // the bridge's script world: handler and key
   std::string bridge_key;
   std::string icon_png;     // empty: no icon of our own
   std::string app_name, app_version;

@@ -129,7 +129,8 @@ WebviewOptions window_options(Shell& shell) {
   o.origin = kAppOrigin;
   o.start_url = std::string(kAppOrigin) + "/" + std::string(w.page);
   o.data_dir = webview_data_dir();
-  o.user_script = bridge_script(shell.key);
+  o.user_script = bridge_script();
+  o.relay_script = bridge_relay_script(shell.key);
   o.bridge_key = shell.key;
   o.icon_png = shell.context.icon_png;
   o.app_name = kProductName;

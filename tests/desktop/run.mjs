@@ -164,6 +164,58 @@ check("the bridge refuses calls without the key, and exists only in the app's ma
   assert.deepEqual(framed, { value: false });
 });
 
+check("a frame inside the page cannot reach the bridge, even with the key", async (s) => {
+  // A script that got into the page reads the key off a call on its way out,
+  // wherever the page's own scripts can see the message handler.
+  const stolen = await s.runAsync(`
+    const handler = window.webkit?.messageHandlers?.quillpad;
+    if (!handler) return null;
+    let key = null;
+    handler.postMessage = function (envelope) {
+      key = envelope.split("\\n")[0];
+      return Object.getPrototypeOf(this).postMessage.call(this, envelope);
+    };
+    try {
+      await window.__QUILLPAD__.invoke("list_groups", {});
+    } finally {
+      delete handler.postMessage;
+    }
+    return key;`);
+  const key = stolen.value ?? "no-key-was-visible-to-the-page";
+  // ... and hands it to a frame of its making, which posts a well-formed call.
+  const frames = {
+    "a sandboxed srcdoc frame": 'sandbox="allow-scripts" srcdoc="<p>framed</p>"',
+    "a same-origin srcdoc frame": 'srcdoc="<p>framed</p>"',
+  };
+  for (const [name, attributes] of Object.entries(frames)) {
+    await s.run(
+      `document.body.insertAdjacentHTML("beforeend", arguments[0])`,
+      `<iframe id="attacker" ${attributes}></iframe>`,
+    );
+    try {
+      const element = await s.call("POST", "/element", { using: "css selector", value: "#attacker" });
+      await s.call("POST", "/frame", { id: element });
+      // (The frame keeps its first, blank document: the load of its srcdoc is
+      // refused like any navigation away from the app origin.)
+      await s.waitFor(`return document.readyState === "complete"`);
+      const outcome = await s.runAsync(
+        `const handler = window.webkit?.messageHandlers?.quillpad;
+         if (!handler) return \`no handler in \${self.origin}\`;
+         try {
+           return \`answered in \${self.origin}: \${await handler.postMessage(args[0] + '\\n"list_groups"\\n{}')}\`;
+         } catch (error) {
+           return \`refused in \${self.origin}: \${error}\`;
+         }`,
+        key,
+      );
+      assert.ok(!String(outcome.value).startsWith("answered"), `${name}: ${JSON.stringify(outcome)}`);
+    } finally {
+      await s.call("POST", "/frame/parent", {});
+      await s.run(`document.getElementById("attacker").remove()`);
+    }
+  }
+});
+
 check("navigation away from the app origin and new windows are refused", async (s) => {
   assert.equal(await s.run("return window.open('https://example.com/') === null"), true);
   await s.run("location.href = 'https://example.com/'");

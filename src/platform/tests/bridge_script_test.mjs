@@ -1,26 +1,31 @@
-// Runs the injected bridge script against a fake WebKit message handler.
-// Usage: node bridge_script_test.mjs path/to/bridge_script.js
+// Runs the injected bridge scripts against a fake WebKit message handler:
+// the bridge object in the page's world, the relay in a world of its own,
+// the two sharing only the document.
+// Usage: node bridge_script_test.mjs path/to/bridge_script.js path/to/bridge_relay.js
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import vm from "node:vm";
 
-const source = readFileSync(process.argv[2], "utf8").replace("@BRIDGE_KEY@", "KEY0123456789abcdefg");
+const source = readFileSync(process.argv[2], "utf8");
+const relaySource = readFileSync(process.argv[3], "utf8").replace("@BRIDGE_KEY@", "KEY0123456789abcdefg");
 
-function load(answer) {
+// `answer` gives the native side's answer text to an envelope, or throws as
+// a refusal does; with `relay: false` the bridge's world is missing.
+function load(answer, { relay = true } = {}) {
   const sent = [];
-  const window = {
-    webkit: {
-      messageHandlers: {
-        quillpad: {
-          postMessage: async (envelope) => {
-            sent.push(envelope);
-            return answer(envelope);
-          },
-        },
+  const document = new EventTarget();
+  if (relay) {
+    const handler = {
+      postMessage: async (envelope) => {
+        sent.push(envelope);
+        return answer(envelope);
       },
-    },
-  };
-  vm.runInNewContext(source, { window, console });
+    };
+    const bridgeWorld = { webkit: { messageHandlers: { quillpad: handler } } };
+    vm.runInNewContext(relaySource, { window: bridgeWorld, document, CustomEvent });
+  }
+  const window = {};
+  vm.runInNewContext(source, { window, document, CustomEvent, console });
   return { window, sent, bridge: window.__QUILLPAD__ };
 }
 
@@ -38,6 +43,28 @@ test("a call carries the key, the command and the arguments as JSON text", async
 test("a rejection carries the message text unchanged", async () => {
   const { bridge } = load(() => JSON.stringify({ ok: false, error: "Command nope not found" }));
   await assert.rejects(bridge.invoke("nope", {}), (e) => e === "Command nope not found");
+});
+
+test("calls answered out of order each get their own answer", async () => {
+  const waiting = [];
+  const { bridge } = load(
+    (envelope) =>
+      new Promise((resolve) => waiting.push(() => resolve(JSON.stringify({ ok: true, value: envelope.slice(21) })))),
+  );
+  const first = bridge.invoke("first", { n: 1 });
+  const second = bridge.invoke("second", { n: 2 });
+  waiting[1]();
+  waiting[0]();
+  assert.deepEqual(await Promise.all([first, second]), ['"first"\n{"n":1}', '"second"\n{"n":2}']);
+});
+
+test("a call the native side refuses, or no relay takes, rejects with an error", async () => {
+  const refused = load(() => {
+    throw new Error("bridge call refused");
+  });
+  await assert.rejects(refused.bridge.invoke("list_words", {}), { name: "Error", message: "bridge call refused" });
+  const alone = load(() => "{}", { relay: false });
+  await assert.rejects(alone.bridge.invoke("list_words", {}), { name: "Error", message: "bridge call refused" });
 });
 
 test("channels are markers in the call and receive messages in index order", async () => {
