@@ -58,8 +58,10 @@ class FakeTransaction {
   oncomplete: Listener = null;
   onabort: Listener = null;
   onerror: Listener = null;
-  private readonly requests: { request: FakeRequest; run: (stores: Map<string, Store>) => unknown }[] =
-    [];
+  private readonly requests: {
+    request: FakeRequest;
+    run: (stores: Map<string, Store>) => unknown;
+  }[] = [];
 
   constructor(
     readonly factory: FakeIndexedDb,

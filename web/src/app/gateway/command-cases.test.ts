@@ -139,7 +139,11 @@ async function answer(store: WebGateway, call: Call): Promise<Json> {
 
 async function runCase(theCase: Case): Promise<void> {
   const database = asFactory(new FakeIndexedDb());
-  const entries = new IndexedDbEntries([webDbKey, webBackupsKey], () => database, () => undefined);
+  const entries = new IndexedDbEntries(
+    [webDbKey, webBackupsKey],
+    () => database,
+    () => undefined,
+  );
   const store = new WebGateway(entries, () => 0);
   for (const [i, call] of (theCase.setup ?? []).entries()) {
     const got = await answer(store, call);
