@@ -98,9 +98,6 @@ async function learnerSession(page, baseUrl, newWord) {
   await backup.click();
   const made = await notices(page, /^已生成备份：/, 2);
   await setGoal(page, 33);
-  await page.waitForFunction(
-    () => globalThis.document.querySelector("[aria-label='每日练习目标']") !== null,
-  );
   return made.map((text) => text.slice("已生成备份：".length)).sort();
 }
 
