@@ -4,7 +4,7 @@
 #
 #   scripts/serve-browser.sh [port]
 #
-# The page keeps its data in that browser's local storage for that address, so come back on the
+# The page keeps its data in that browser's IndexedDB for that address, so come back on the
 # same port to find the same word book.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -29,3 +29,30 @@ export function probe(page, body, arg) {
     { source: body.toString(), path: probePath, arg },
   );
 }
+
+/**
+ * The browser store's entries as the browser holds them, read straight from IndexedDB without
+ * the page's code: an object from key to stored text ({} while the page has stored nothing).
+ */
+export function storedEntries(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const request = globalThis.indexedDB.open("quillpad");
+        // No database yet: leave it to the page to create, with its store.
+        request.onupgradeneeded = () => request.transaction.abort();
+        request.onerror = () => (request.error?.name === "AbortError" ? resolve({}) : reject());
+        request.onsuccess = () => {
+          const db = request.result;
+          const transaction = db.transaction("entries");
+          const keys = transaction.objectStore("entries").getAllKeys();
+          const values = transaction.objectStore("entries").getAll();
+          transaction.oncomplete = () => {
+            db.close();
+            resolve(Object.fromEntries(keys.result.map((key, i) => [key, values.result[i]])));
+          };
+          transaction.onabort = () => reject(transaction.error);
+        };
+      }),
+  );
+}

@@ -2,7 +2,7 @@
 //
 //   node scripts/serve.mjs [port]     (default 4173)
 //
-// The page keeps its data in the browser's local storage for this address, so use the same port
+// The page keeps its data in the browser's IndexedDB for this address, so use the same port
 // each time to find the same word book again.
 
 import path from "node:path";

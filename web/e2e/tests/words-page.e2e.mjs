@@ -104,8 +104,12 @@ test("the word book road: form, search, star, group, pause, import, delete", asy
   assert.equal(grouped.words.filter((w) => w.groupId === group.id).length, 1);
 
   // Pause the group: the word leaves the practice pool.
-  await page.getByRole("checkbox", { name: `启用分组 ${groupName}` }).uncheck();
+  // The switch follows the stored group, so it turns off once the browser has committed the
+  // change, a moment after the click: a plain click, then wait for what the page shows.
+  const groupSwitch = page.getByRole("checkbox", { name: `启用分组 ${groupName}` });
+  await groupSwitch.click();
   await page.getByText("勾选的词被分组暂停").waitFor();
+  assert.equal(await groupSwitch.isChecked(), false);
   assert.ok((await lead(page)).startsWith(leadFigures(seedCount + 1, seedCount)));
   const paused = await storedBook(page);
   assert.equal(paused.groups[0].enabled, false);

@@ -6,7 +6,7 @@
 
 import type { CommandName, HostBridge, HostChannel, HostChannelConstructor } from "../app/bridge";
 import { WebGateway } from "../app/gateway/webGateway";
-import { MemoryStorage } from "./memoryStorage";
+import { MemoryStorage, storageEntries } from "./memoryStorage";
 import { storeCommands, type CommandArgs, type StoreCall } from "./storeCommands";
 
 export type { CommandArgs } from "./storeCommands";
@@ -61,7 +61,7 @@ export class FakeBridge implements HostBridge {
   readonly channels: FakeChannel[] = [];
   /** The memory behind the storage commands; tests may seed or inspect it directly. */
   readonly storage = new MemoryStorage();
-  readonly store = new WebGateway(this.storage);
+  readonly store = new WebGateway(storageEntries(this.storage));
   readonly homeDir = "/home/learner";
   readonly databasePath = "/home/learner/.local/share/com.quillpad.app/quillpad.sqlite3";
   readonly backupDir = "/home/learner/.local/share/com.quillpad.app/backups";

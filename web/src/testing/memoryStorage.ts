@@ -1,3 +1,5 @@
+import type { EntryStore } from "../app/gateway/webEntries";
+
 /** A `Storage` held in memory, so a test owns its local-storage entries outright. */
 export class MemoryStorage implements Storage {
   private readonly items = new Map<string, string>();
@@ -20,4 +22,12 @@ export class MemoryStorage implements Storage {
   clear(): void {
     this.items.clear();
   }
+}
+
+/** The browser store's entries kept in a `Storage`, so a test can seed and inspect the texts. */
+export function storageEntries(storage: Storage): EntryStore {
+  return {
+    read: async (key) => storage.getItem(key),
+    write: async (key, text) => storage.setItem(key, text),
+  };
 }

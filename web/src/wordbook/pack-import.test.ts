@@ -3,7 +3,7 @@ import { join } from "node:path";
 import { gateway, WebGateway, type CommandGateway } from "../app/gateway";
 import { buildNewWord, type ReviewLog, type Word, type WordGroup } from "../model/records";
 import { wordBookStore } from "../model/wordbook-store";
-import { MemoryStorage } from "../testing/memoryStorage";
+import { MemoryStorage, storageEntries } from "../testing/memoryStorage";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import type { PackImportResult, VocabPack } from "./packs";
 
@@ -264,7 +264,7 @@ describe("browser mode", () => {
   }
 
   it("refuses a pack that would make the words' JSON too long, before any group is made", async () => {
-    const web = new WebGateway(new MemoryStorage());
+    const web = new WebGateway(storageEntries(new MemoryStorage()));
     gatewayHolder.current = web;
     // About 1.8 million characters of the learner's own notes plus the pack's words.
     const notes = "n".repeat(1800);
@@ -285,7 +285,7 @@ describe("browser mode", () => {
   });
 
   it("reports the browser's quota failure in its own words and takes the new group back", async () => {
-    const web = new WebGateway(new SmallStorage(200_000));
+    const web = new WebGateway(storageEntries(new SmallStorage(200_000)));
     gatewayHolder.current = web;
     await expect(store().importVocabPack(gaokao)).rejects.toThrow(
       /^浏览器预览版存储空间不足；请使用桌面版导入完整词包。$/,

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { StrictMode } from "react";
 import { FakeBridge, installFakeBridge, removeFakeBridge } from "../../testing/fakeBridge";
+import { storedEntry } from "../../testing/fakeIndexedDb";
 import { readDiagnostics } from "../diagnostics/diagnostics-log";
 import { serveSeedFile } from "./test-support";
 
@@ -207,13 +208,13 @@ describe("BootGate on the desktop", () => {
 });
 
 describe("BootGate in the browser", () => {
-  it("stores the seeds in local storage and never asks for a backup", async () => {
+  it("stores the seeds in the browser's store and never asks for a backup", async () => {
     serveSeedFile();
     await loadPage(null);
     await mainNav();
-    const stored = JSON.parse(localStorage.getItem("quillpad.webdb.v1") ?? "{}");
+    const stored = JSON.parse(String(storedEntry("quillpad.webdb.v1")));
     expect(stored.words).toHaveLength(78);
     expect(stored.settings.seed_imported).toBe("true");
-    expect(localStorage.getItem("quillpad.webbackups.v1")).toBeNull();
+    expect(storedEntry("quillpad.webbackups.v1")).toBeUndefined();
   });
 });

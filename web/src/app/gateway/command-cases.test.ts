@@ -1,16 +1,18 @@
 // Runs every case of the command table (tests/command-cases/*.json, the same files the native
-// runner reads) through the browser store: a fresh store over memory per case, each call made
-// through the one map from command name to store method. The store's own answers are compared.
+// runner reads) through the browser store: a fresh store per case over its own in-memory
+// IndexedDB, each call made through the one map from command name to store method. The store's
+// own answers are compared.
 
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { MemoryStorage } from "../../testing/memoryStorage";
+import { asFactory, FakeIndexedDb } from "../../testing/fakeIndexedDb";
 import {
   storeCommands,
   type CommandArgs,
   type StoreCommandName,
 } from "../../testing/storeCommands";
-import { WebGateway } from "./webGateway";
+import { IndexedDbEntries } from "./webEntries";
+import { WebGateway, webBackupsKey, webDbKey } from "./webGateway";
 
 type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 type JsonObject = { [key: string]: Json };
@@ -136,7 +138,13 @@ async function answer(store: WebGateway, call: Call): Promise<Json> {
 }
 
 async function runCase(theCase: Case): Promise<void> {
-  const store = new WebGateway(new MemoryStorage(), () => 0);
+  const database = asFactory(new FakeIndexedDb());
+  const entries = new IndexedDbEntries(
+    [webDbKey, webBackupsKey],
+    () => database,
+    () => undefined,
+  );
+  const store = new WebGateway(entries, () => 0);
   for (const [i, call] of (theCase.setup ?? []).entries()) {
     const got = await answer(store, call);
     if (!isObject(got) || !("ok" in got)) {
@@ -170,7 +178,7 @@ describe("the table", () => {
   });
 
   it("covers every command a store answers", () => {
-    const store = new WebGateway(new MemoryStorage());
+    const store = new WebGateway();
     const covered = new Set(
       families.flatMap(({ cases }) =>
         cases.flatMap((c) => [c, ...(c.then ?? [])].map((call) => call.cmd)),

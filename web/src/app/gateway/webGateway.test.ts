@@ -1,5 +1,5 @@
 import { buildNewWord, initialWordState, type ReviewLog, type Word } from "../../model/records";
-import { MemoryStorage } from "../../testing/memoryStorage";
+import { MemoryStorage, storageEntries } from "../../testing/memoryStorage";
 import { WebGateway, webBackupsKey, webDbKey, webStoragePath } from "./webGateway";
 
 const t0 = 1_714_521_600_000;
@@ -30,7 +30,7 @@ let store: WebGateway;
 
 beforeEach(() => {
   storage = new MemoryStorage();
-  store = new WebGateway(storage, () => clockNow);
+  store = new WebGateway(storageEntries(storage), () => clockNow);
 });
 
 function storeRaw(value: unknown) {

@@ -1,7 +1,9 @@
 // The browser fallback store: the whole word book, the review logs, the settings and a set of
-// backups kept in local storage, answering the same methods as the desktop gateway. Every method
-// reads the stored text afresh and writes it once at its end; nothing is cached between calls, so
-// answers and stored records never share objects with the caller.
+// backups kept in the browser (two JSON text entries, see webEntries.ts), answering the same
+// methods as the desktop gateway. Every method reads the stored text afresh and writes it once at
+// its end; nothing is cached between calls, so answers and stored records never share objects with
+// the caller. Reading and writing wait on the browser, so the calls run one after another: each
+// one's read, change and write finish before the next call starts.
 
 import {
   initialWordState,
@@ -14,6 +16,7 @@ import {
   type WordMark,
 } from "../../model/records";
 import type { BackupInfo, CommandGateway, ImportResult, Settings } from "./types";
+import { IndexedDbEntries, type EntryStore } from "./webEntries";
 
 export const webDbKey = "quillpad.webdb.v1";
 export const webBackupsKey = "quillpad.webbackups.v1";
@@ -128,19 +131,32 @@ type SwitchKey = "enabled" | "studyEnabled" | "dictationEnabled";
 export class WebGateway implements CommandGateway {
   readonly kind = webKind;
 
+  /** Settles when every call made so far has settled. */
+  private queue: Promise<unknown> = Promise.resolve();
+
   /**
-   * @param storage where both entries live; the page's local storage unless a test gives another
+   * @param entries where both entries live; the browser's IndexedDB unless a test gives another
    * @param clock the current time, used only for repairing stored words that lack a review time
    */
   constructor(
-    private readonly storage: Storage = globalThis.localStorage,
+    private readonly entries: EntryStore = new IndexedDbEntries([webDbKey, webBackupsKey]),
     private readonly clock: () => number = Date.now,
   ) {}
 
   // ---- storage ----
 
-  load(): WebDatabase {
-    const text = this.storage.getItem(webDbKey);
+  /** Runs `task` once every earlier call has settled, so no two calls interleave. */
+  private serial<T>(task: () => Promise<T>): Promise<T> {
+    const result = this.queue.then(task);
+    this.queue = result.then(
+      () => undefined,
+      () => undefined,
+    );
+    return result;
+  }
+
+  async load(): Promise<WebDatabase> {
+    const text = await this.entries.read(webDbKey);
     if (text === null) return emptyDatabase();
     let parsed: unknown;
     try {
@@ -158,21 +174,22 @@ export class WebGateway implements CommandGateway {
     };
   }
 
-  save(db: WebDatabase): void {
-    this.storage.setItem(webDbKey, JSON.stringify(db));
+  async save(db: WebDatabase): Promise<void> {
+    await this.entries.write(webDbKey, JSON.stringify(db));
   }
 
-  loadBackupStore(): BackupStore {
+  async loadBackupStore(): Promise<BackupStore> {
+    const text = await this.entries.read(webBackupsKey);
     try {
-      const parsed: unknown = JSON.parse(this.storage.getItem(webBackupsKey) ?? "{}");
+      const parsed: unknown = JSON.parse(text ?? "{}");
       return isPlainObject(parsed) ? (parsed as BackupStore) : {};
     } catch {
       return {};
     }
   }
 
-  saveBackupStore(store: BackupStore): void {
-    this.storage.setItem(webBackupsKey, JSON.stringify(store));
+  async saveBackupStore(store: BackupStore): Promise<void> {
+    await this.entries.write(webBackupsKey, JSON.stringify(store));
   }
 
   guardDuplicate(db: WebDatabase, word: Word, ignoreId?: string): void {
@@ -199,11 +216,17 @@ export class WebGateway implements CommandGateway {
     for (const [name] of daily.slice(keptDailyBackups)) delete store[name];
   }
 
-  private change<T>(apply: (db: WebDatabase) => T): T {
-    const db = this.load();
-    const result = apply(db);
-    this.save(db);
-    return result;
+  private change<T>(apply: (db: WebDatabase) => T): Promise<T> {
+    return this.serial(async () => {
+      const db = await this.load();
+      const result = apply(db);
+      await this.save(db);
+      return result;
+    });
+  }
+
+  private read<T>(pick: (db: WebDatabase) => T): Promise<T> {
+    return this.serial(async () => pick(await this.load()));
   }
 
   private findWordIndex(db: WebDatabase, id: string): number {
@@ -212,10 +235,10 @@ export class WebGateway implements CommandGateway {
     return index;
   }
 
-  private setSwitch(ids: string[], key: SwitchKey, value: boolean): void {
+  private async setSwitch(ids: string[], key: SwitchKey, value: boolean): Promise<void> {
     if (ids.length === 0) return;
     const listed = new Set(ids);
-    this.change((db) => {
+    await this.change((db) => {
       for (const word of db.words) if (listed.has(word.id)) word[key] = value;
     });
   }
@@ -223,18 +246,18 @@ export class WebGateway implements CommandGateway {
   // ---- words ----
 
   async listWords(): Promise<Word[]> {
-    return this.load().words;
+    return this.read((db) => db.words);
   }
 
   async insertWord(word: Word): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       this.guardDuplicate(db, word);
       db.words.push(word);
     });
   }
 
   async updateWord(word: Word): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       const index = this.findWordIndex(db, word.id);
       this.guardDuplicate(db, word, word.id);
       db.words[index] = word;
@@ -242,22 +265,22 @@ export class WebGateway implements CommandGateway {
   }
 
   async setWordsEnabled(ids: string[], enabled: boolean): Promise<void> {
-    this.setSwitch(ids, "enabled", enabled);
+    await this.setSwitch(ids, "enabled", enabled);
   }
 
   async setWordsDictationEnabled(ids: string[], enabled: boolean): Promise<void> {
-    this.setSwitch(ids, "dictationEnabled", enabled);
+    await this.setSwitch(ids, "dictationEnabled", enabled);
   }
 
   async setWordsStudyEnabled(ids: string[], enabled: boolean): Promise<void> {
-    this.setSwitch(ids, "studyEnabled", enabled);
+    await this.setSwitch(ids, "studyEnabled", enabled);
   }
 
   async setStudySelection(enableIds: string[], disableIds: string[]): Promise<void> {
     if (enableIds.length === 0 && disableIds.length === 0) return;
     const enable = new Set(enableIds);
     const disable = new Set(disableIds);
-    this.change((db) => {
+    await this.change((db) => {
       for (const word of db.words) {
         if (enable.has(word.id)) word.studyEnabled = true;
         else if (disable.has(word.id)) word.studyEnabled = false;
@@ -268,7 +291,7 @@ export class WebGateway implements CommandGateway {
   async setWordsGroup(ids: string[], groupId: string | null | undefined, now: number) {
     if (ids.length === 0) return;
     const listed = new Set(ids);
-    this.change((db) => {
+    await this.change((db) => {
       for (const word of db.words) {
         if (!listed.has(word.id)) continue;
         word.groupId = groupId ?? null;
@@ -278,7 +301,7 @@ export class WebGateway implements CommandGateway {
   }
 
   async setWordMark(id: string, mark: WordMark, now: number): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       const word = db.words[this.findWordIndex(db, id)] as Word;
       word.mark = mark;
       word.updatedAt = now;
@@ -292,7 +315,7 @@ export class WebGateway implements CommandGateway {
   async deleteWords(ids: string[]): Promise<void> {
     if (ids.length === 0) return;
     const listed = new Set(ids);
-    this.change((db) => {
+    await this.change((db) => {
       db.words = db.words.filter((w) => !listed.has(w.id));
       db.logs = db.logs.filter((log) => !listed.has(log.wordId));
     });
@@ -301,18 +324,18 @@ export class WebGateway implements CommandGateway {
   // ---- groups ----
 
   async listGroups(): Promise<WordGroup[]> {
-    return this.load().groups;
+    return this.read((db) => db.groups);
   }
 
   async insertGroup(group: WordGroup): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       this.guardGroupName(db, group);
       db.groups.push(group);
     });
   }
 
   async updateGroup(group: WordGroup): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       const index = db.groups.findIndex((g) => g.id === group.id);
       if (index < 0) throw new Error(webMessages.missingGroup);
       this.guardGroupName(db, group);
@@ -321,7 +344,7 @@ export class WebGateway implements CommandGateway {
   }
 
   async deleteGroup(id: string): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       db.groups = db.groups.filter((g) => g.id !== id);
       for (const word of db.words) if (word.groupId === id) word.groupId = null;
     });
@@ -330,7 +353,7 @@ export class WebGateway implements CommandGateway {
   // ---- reviews ----
 
   async submitReview(word: Word, log: ReviewLog): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       // An answer writes only the learning state; an edit made while the card showed stays.
       const index = this.findWordIndex(db, word.id);
       db.words[index] = withLearningState(db.words[index] as Word, word);
@@ -339,7 +362,7 @@ export class WebGateway implements CommandGateway {
   }
 
   async undoReview(logId: string, restoredWord: Word, skipLog: ReviewLog): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       const logIndex = db.logs.findIndex((log) => log.id === logId);
       if (logIndex < 0) throw new Error(webMessages.missingLog);
       const index = this.findWordIndex(db, restoredWord.id);
@@ -350,12 +373,12 @@ export class WebGateway implements CommandGateway {
   }
 
   async listReviewLogs(since?: number | null): Promise<ReviewLog[]> {
-    const logs = this.load().logs;
+    const logs = await this.read((db) => db.logs);
     return typeof since === "number" ? logs.filter((log) => log.reviewedAt >= since) : logs;
   }
 
   async resetProgress(now: number): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       db.words = db.words.map((word) => ({
         ...word,
         ...initialWordState(now),
@@ -369,11 +392,11 @@ export class WebGateway implements CommandGateway {
   // ---- settings ----
 
   async getSettings(): Promise<Settings> {
-    return this.load().settings;
+    return this.read((db) => db.settings);
   }
 
   async setSetting(key: string, value: string, _now: number): Promise<void> {
-    this.change((db) => {
+    await this.change((db) => {
       db.settings[key] = value;
     });
   }
@@ -384,11 +407,17 @@ export class WebGateway implements CommandGateway {
     return this.change((db) => mergeWords(db, words, replaceState));
   }
 
-  async seedImport(words: Word[], now: number): Promise<ImportResult> {
-    if (this.load().settings.seed_imported === "true") {
-      return { inserted: 0, updated: 0, skipped: words.length, issues: [] };
-    }
-    return this.restoreSeed(words, now);
+  async seedImport(words: Word[], _now: number): Promise<ImportResult> {
+    return this.serial(async () => {
+      const db = await this.load();
+      if (db.settings.seed_imported === "true") {
+        return { inserted: 0, updated: 0, skipped: words.length, issues: [] };
+      }
+      const result = mergeWords(db, words, false);
+      db.settings.seed_imported = "true";
+      await this.save(db);
+      return result;
+    });
   }
 
   async restoreSeed(words: Word[], _now: number): Promise<ImportResult> {
@@ -431,26 +460,36 @@ export class WebGateway implements CommandGateway {
   }
 
   async createBackup(dayKey: string, now: number, manual: boolean): Promise<BackupInfo> {
+    return this.serial(() => this.addBackup(dayKey, now, manual));
+  }
+
+  private async addBackup(dayKey: string, now: number, manual: boolean): Promise<BackupInfo> {
     const fileName = this.backupName(dayKey, now, manual);
-    const store = this.loadBackupStore();
+    const store = await this.loadBackupStore();
     const existing = store[fileName];
     if (existing) return backupInfo(fileName, existing);
-    const entry = { createdAt: now, data: JSON.stringify(this.load()) };
+    const entry = { createdAt: now, data: JSON.stringify(await this.load()) };
     store[fileName] = entry;
     this.pruneDailyBackups(store);
-    this.saveBackupStore(store);
+    await this.saveBackupStore(store);
     return backupInfo(fileName, entry);
   }
 
   async listBackups(): Promise<BackupInfo[]> {
-    return Object.entries(this.loadBackupStore())
+    const store = await this.serial(() => this.loadBackupStore());
+    return Object.entries(store)
       .map(([fileName, entry]) => backupInfo(fileName, entry))
       .sort(byNewest);
   }
 
   async restoreBackup(fileName: string, dayKey: string, now: number): Promise<BackupInfo> {
+    return this.serial(() => this.restoreFrom(fileName, dayKey, now));
+  }
+
+  private async restoreFrom(fileName: string, dayKey: string, now: number): Promise<BackupInfo> {
     if (!backupNamePattern.test(fileName)) throw new Error(webMessages.badBackupName);
-    const entry = this.loadBackupStore()[fileName];
+    const backups = await this.loadBackupStore();
+    const entry = backups[fileName];
     if (!entry) throw new Error(webMessages.missingBackup);
     let parsed: unknown;
     try {
@@ -465,9 +504,9 @@ export class WebGateway implements CommandGateway {
     // A safety copy that already exists would not hold today's database: refuse, as the
     // desktop does, rather than restore without a true copy.
     const safetyName = this.backupName(dayKey, now, true);
-    if (this.loadBackupStore()[safetyName]) throw new Error(webMessages.safetyCopyExists);
-    const safety = await this.createBackup(dayKey, now, true);
-    this.storage.setItem(webDbKey, entry.data);
+    if (backups[safetyName]) throw new Error(webMessages.safetyCopyExists);
+    const safety = await this.addBackup(dayKey, now, true);
+    await this.entries.write(webDbKey, entry.data);
     return safety;
   }
 }
