@@ -460,15 +460,22 @@ describe("backups", () => {
       expect(backups[safety.fileName]?.data).toBe(live);
     });
 
-    it("refuses when the safety copy's name is taken, changing nothing", async () => {
-      putBackup(JSON.stringify({ words: [], groups: [], logs: [] }));
-      await store.createBackup("2024-05-02", 77, true);
+    it("names the safety copy after the next free millisecond when its name is taken", async () => {
+      const saved = JSON.stringify({ words: [], groups: [], logs: [] });
+      putBackup(saved);
+      const manual = await store.createBackup("2024-05-02", 77, true);
+      await store.createBackup("2024-05-02", 78, true);
       await store.insertWord(makeWord("live"));
-      const before = [storage.getItem(webDbKey), storage.getItem(webBackupsKey)];
-      await expect(store.restoreBackup(name, "2024-05-02", 77)).rejects.toThrow(
-        /^output file already exists$/,
-      );
-      expect([storage.getItem(webDbKey), storage.getItem(webBackupsKey)]).toEqual(before);
+      const live = storage.getItem(webDbKey);
+      const safety = await store.restoreBackup(name, "2024-05-02", 77);
+      expect(safety.fileName).toBe("quillpad-backup-2024-05-02-79.sqlite3");
+      const backups = JSON.parse(storage.getItem(webBackupsKey)!) as Record<
+        string,
+        { data: string }
+      >;
+      expect(backups[safety.fileName]?.data).toBe(live);
+      expect(backups[manual.fileName]?.data).not.toBe(live);
+      expect(storage.getItem(webDbKey)).toBe(saved);
     });
   });
 });

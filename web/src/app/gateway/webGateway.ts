@@ -40,8 +40,6 @@ export const webMessages = {
   missingBackup: "备份文件不存在或已被清理",
   corruptBackup: "备份内容已损坏",
   malformedBackup: "备份内容结构无效",
-  // The desktop's database engine refuses a copy onto an existing file with this text.
-  safetyCopyExists: "output file already exists",
 } as const;
 
 export interface WebDatabase {
@@ -501,11 +499,11 @@ export class WebGateway implements CommandGateway {
     if (lists.length === 0 || !lists.every(Array.isArray)) {
       throw new Error(webMessages.malformedBackup);
     }
-    // A safety copy that already exists would not hold today's database: refuse, as the
-    // desktop does, rather than restore without a true copy.
-    const safetyName = this.backupName(dayKey, now, true);
-    if (backups[safetyName]) throw new Error(webMessages.safetyCopyExists);
-    const safety = await this.addBackup(dayKey, now, true);
+    // A copy already under the safety copy's name would not hold today's database: the safety
+    // copy takes the next free millisecond instead, as on the desktop.
+    let stamp = now;
+    while (backups[this.backupName(dayKey, stamp, true)]) stamp += 1;
+    const safety = await this.addBackup(dayKey, stamp, true);
     await this.entries.write(webDbKey, entry.data);
     return safety;
   }
