@@ -21,26 +21,34 @@ async function brokenRules(path: string, code: string): Promise<string[]> {
 
 describe("the floor rules", { timeout: 30_000 }, () => {
   it.each([
-    ["a shared helper imports a feature", "src/app/lib/calendar.ts", "../../practice/scheduler"],
-    ["the kit imports the word-book store", "src/app/kit/Button.tsx", "../../model/wordbook-store"],
-    ["the records model imports a feature", "src/model/records.ts", "../practice/pools"],
-    ["the gateway imports the frame", "src/app/gateway/types.ts", "../frame/navigation"],
+    ["a shared helper imports a feature", "src/shared/lib/calendar.ts", "../../practice/scheduler"],
+    [
+      "the kit imports the word-book store",
+      "src/shared/kit/Button.tsx",
+      "../../wordbook/wordbook-store",
+    ],
+    ["the records model imports a feature", "src/shared/records.ts", "../word-kit/pools"],
+    ["the gateway imports the frame", "src/shared/gateway/types.ts", "../../app/frame/navigation"],
     ["a feature imports the frame", "src/practice/draw.ts", "../app/frame/navigation"],
-    ["the word-book store imports boot", "src/model/wordbook-store.ts", "../app/boot/daily-backup"],
+    [
+      "the word-book store imports boot",
+      "src/wordbook/wordbook-store.ts",
+      "../app/boot/daily-backup",
+    ],
   ])("reject an upward import: %s", async (_case, path, target) => {
     const code = `import * as above from "${target}";\nexport const probe = above;\n`;
     expect(await brokenRules(path, code)).toEqual(["import/no-restricted-paths"]);
   });
 
   it.each([
-    ["a feature imports the shared floor", "src/practice/draw.ts", "../app/lib/calendar"],
+    ["a feature imports the shared floor", "src/practice/draw.ts", "../shared/lib/calendar"],
     [
       "a feature reads another feature's store",
       "src/practice/draw.ts",
       "../settings/settings-store",
     ],
     ["the frame imports a feature", "src/app/frame/navigation.ts", "../../practice/study"],
-    ["a shared file imports the shared floor", "src/app/kit/Button.tsx", "../../model/records"],
+    ["a shared file imports the shared floor", "src/shared/kit/Button.tsx", "../records"],
   ])("allow a level or downward import: %s", async (_case, path, target) => {
     const code = `import * as below from "${target}";\nexport const probe = below;\n`;
     expect(await brokenRules(path, code)).toEqual([]);
@@ -56,7 +64,7 @@ describe("the floor rules", { timeout: 30_000 }, () => {
       writeFileSync(join(dir, "second.ts"), second);
       const path = relative(webDir, join(dir, "first.ts"));
       expect(await brokenRules(path, first)).toEqual(["import/no-cycle"]);
-      const loopFree = `import { clamp } from "../src/app/lib/clamp";\nexport const first = clamp;\n`;
+      const loopFree = `import { clamp } from "../src/shared/lib/clamp";\nexport const first = clamp;\n`;
       expect(await brokenRules(path, loopFree)).toEqual([]);
     } finally {
       rmSync(dir, { recursive: true, force: true });

@@ -4,12 +4,8 @@
 
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { MemoryStorage } from "../../testing/memoryStorage";
-import {
-  storeCommands,
-  type CommandArgs,
-  type StoreCommandName,
-} from "../../testing/storeCommands";
+import { MemoryStorage } from "../testing/memoryStorage";
+import { storeCommands, type CommandArgs, type StoreCommandName } from "../testing/storeCommands";
 import { WebGateway } from "./webGateway";
 
 type Json = null | boolean | number | string | Json[] | { [key: string]: Json };

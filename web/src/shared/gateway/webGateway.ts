@@ -12,7 +12,7 @@ import {
   type Word,
   type WordGroup,
   type WordMark,
-} from "../../model/records";
+} from "../records";
 import type { BackupInfo, CommandGateway, ImportResult, Settings } from "./types";
 
 export const webDbKey = "quillpad.webdb.v1";
