@@ -13,7 +13,8 @@ import globals from "globals";
 const sharedFloor = ["./src/shared"];
 // Feature floor: one folder per feature, each owning its store, views and logic. Features read
 // one another's stores; word-kit (the display kit and the pool rules) serves the word book, the
-// card reader and the study page.
+// card reader and the study page. Between these folders imports run one way too: the folder
+// check in src/floors.test.ts rejects a loop, so word-kit stays below the folders that use it.
 const featureFloor = [
   "./src/word-kit",
   "./src/practice",
