@@ -5,46 +5,29 @@ import importPlugin from "eslint-plugin-import";
 import globals from "globals";
 
 // The page's floors, ground up. A file may import its own floor and the floors below it, never
-// one above. Paths are relative to this folder.
+// one above. Paths are relative to this folder; each folder under src holds one floor only.
 //
-// Shared floor: the records model, the gateway and bridge, the kit, diagnostics, the interface
-// store, the style sheet and the small helpers in app/lib (calendar days, random draws, clamp,
-// error texts). Shared files import only shared files.
-const sharedFloor = [
-  "./src/model/records.ts",
-  "./src/model/records.test.ts",
-  "./src/app/gateway",
-  "./src/app/bridge.ts",
-  "./src/app/kit",
-  "./src/app/diagnostics",
-  "./src/app/ui-store.ts",
-  "./src/app/ui-store.test.ts",
-  "./src/app/styles",
-  "./src/app/lib",
-  "./src/testing",
-];
-// Feature floor: one folder per feature, each owning its store, views and logic (the word-book
-// store sits in model/ but belongs to the word book). Features read one another's stores.
+// Shared floor, src/shared: the records model, the gateway and bridge, the kit, diagnostics,
+// the interface store, the style sheet, the small helpers in lib (calendar days, random draws,
+// clamp, error texts) and the test helpers. Shared files import only shared files.
+const sharedFloor = ["./src/shared"];
+// Feature floor: one folder per feature, each owning its store, views and logic. Features read
+// one another's stores; word-kit (the display kit and the pool rules) serves the word book, the
+// card reader and the study page. Between these folders imports run one way too: the folder
+// check in src/floors.test.ts rejects a loop, so word-kit stays below the folders that use it.
 const featureFloor = [
+  "./src/word-kit",
   "./src/practice",
   "./src/sound",
   "./src/settings",
   "./src/wordbook",
-  "./src/model/wordbook-store.ts",
-  "./src/model/wordbook-store.test.ts",
   "./src/stats",
   "./src/learn",
   "./src/settings-page",
   "./src/assistant",
 ];
-// Top floor: boot, the frame with its routes, and the entry module.
-const topFloor = [
-  "./src/app/boot",
-  "./src/app/frame",
-  "./src/main.tsx",
-  "./src/main.test.tsx",
-  "./src/floors.test.ts",
-];
+// Top floor, src/app with boot and the frame with its routes, and the entry module beside it.
+const topFloor = ["./src/app", "./src/main.tsx", "./src/main.test.tsx", "./src/floors.test.ts"];
 
 const fromSource = (path) => path.replace(/^\.\/src\//, "./");
 

@@ -1,5 +1,5 @@
 import { act, screen } from "@testing-library/react";
-import { installFakeBridge, removeFakeBridge } from "./testing/fakeBridge";
+import { installFakeBridge, removeFakeBridge } from "./shared/testing/fakeBridge";
 
 // The gate's own boot is tested with the gate; here only the page's start runs.
 vi.mock("./app/boot/BootGate", () => ({ BootGate: () => <p>gate mounted</p> }));

@@ -1,12 +1,12 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "./app/styles/index.css";
+import "./shared/styles/index.css";
 import { connectAssistant } from "./app/boot/assistant-seams";
 import { BootGate } from "./app/boot/BootGate";
 import { registerServiceWorker } from "./app/boot/service-worker";
-import { installErrorHooks } from "./app/diagnostics/diagnostics-log";
+import { installErrorHooks } from "./shared/diagnostics/diagnostics-log";
 import { RenderErrorBoundary } from "./app/frame/RenderErrorBoundary";
-import { isDesktop } from "./app/gateway";
+import { isDesktop } from "./shared/gateway";
 
 installErrorHooks();
 connectAssistant();

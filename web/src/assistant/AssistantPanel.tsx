@@ -3,7 +3,7 @@
 
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
-import { Icon } from "../app/kit";
+import { Icon } from "../shared/kit";
 import { ChatView } from "./ChatView";
 import { chatStore, useChatStore } from "./chat-store";
 import { isAiConfigured } from "./providers";

@@ -1,6 +1,6 @@
 // The sidebar's button that opens the assistant's panel; a pulsing dot while a reply runs.
 
-import { Icon } from "../app/kit";
+import { Icon } from "../shared/kit";
 import { chatStore, useChatStore } from "./chat-store";
 
 export function AssistantTrigger() {

@@ -2,7 +2,7 @@
 // question, the error bar, the confirmation bar of destructive actions and the composer.
 
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { Icon } from "../app/kit";
+import { Icon } from "../shared/kit";
 import { chatStore, useChatStore, type ChatAction, type ChatEntry } from "./chat-store";
 import { renderMiniMarkdown } from "./markdown";
 import { suggestionChips } from "./snapshot";

@@ -2,7 +2,7 @@
 // notice, advanced options and the connection test. Every edit is saved at once.
 
 import { useEffect, useState } from "react";
-import { Icon } from "../app/kit";
+import { Icon } from "../shared/kit";
 import { chatStore, useChatStore } from "./chat-store";
 import { keyPlaceTexts } from "./host-texts";
 import { aiProviders, defaultAiConfig, providerById, type AiProvider } from "./providers";

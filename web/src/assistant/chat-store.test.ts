@@ -1,7 +1,7 @@
-import { gateway } from "../app/gateway";
-import { buildNewWord } from "../model/records";
-import { wordBookStore } from "../model/wordbook-store";
-import { installFakeBridge, removeFakeBridge } from "../testing/fakeBridge";
+import { gateway } from "../shared/gateway";
+import { buildNewWord } from "../shared/records";
+import { wordBookStore } from "../wordbook/wordbook-store";
+import { installFakeBridge, removeFakeBridge } from "../shared/testing/fakeBridge";
 import {
   chatStore,
   ensureKeyReady,

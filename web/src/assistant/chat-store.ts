@@ -4,8 +4,8 @@
 // actions. It also moves the key into the system key store at start.
 
 import { create } from "zustand";
-import { hasHostBridge } from "../app/bridge";
-import { wordBookStore } from "../model/wordbook-store";
+import { hasHostBridge } from "../shared/bridge";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import { executeTool } from "./executor";
 import {
   acceptDisclosure,

@@ -1,6 +1,6 @@
-import { gateway } from "../app/gateway";
-import { buildNewWord, type Word } from "../model/records";
-import { wordBookStore } from "../model/wordbook-store";
+import { gateway } from "../shared/gateway";
+import { buildNewWord, type Word } from "../shared/records";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import { settingsStore } from "../settings/settings-store";
 import { executeTool, validateSettingsPatch } from "./executor";
 import { buildImpactPreview, describeToolCall, needsConfirmation } from "./tool-chips";

@@ -2,11 +2,11 @@
 // page's buttons. Every call ends in a result whose JSON text goes back to the model; nothing
 // here throws to its caller.
 
-import { gateway } from "../app/gateway";
-import { toDayKey } from "../app/lib/calendar";
-import { uiStore } from "../app/ui-store";
-import type { Word, WordGroup, WordMark } from "../model/records";
-import { wordBookStore } from "../model/wordbook-store";
+import { gateway } from "../shared/gateway";
+import { toDayKey } from "../shared/lib/calendar";
+import { uiStore } from "../shared/ui-store";
+import type { Word, WordGroup, WordMark } from "../shared/records";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import { practiceStore } from "../practice/session-store";
 import type { AppSettings } from "../settings/settings-model";
 import { settingsStore, type SettingsPatch } from "../settings/settings-store";

@@ -1,8 +1,8 @@
 // The chat services the assistant offers, its stored configuration, the data-sharing notice, the
 // address rules and the key commands of the desktop.
 
-import { hasHostBridge, invoke } from "../app/bridge";
-import { clamp } from "../app/lib/clamp";
+import { hasHostBridge, invoke } from "../shared/bridge";
+import { clamp } from "../shared/lib/clamp";
 
 export const aiProviderIds = [
   "deepseek",

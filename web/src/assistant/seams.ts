@@ -2,7 +2,7 @@
 // word-pack import of the word-book store. The tools reach them through this seam; the frame's
 // wiring hands in the real stores, and until then the defaults answer that they are unavailable.
 
-import type { ImportIssue } from "../app/gateway";
+import type { ImportIssue } from "../shared/gateway";
 
 export interface StatisticsSource {
   /** Computes the statistics afresh; never fails. */

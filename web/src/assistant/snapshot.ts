@@ -1,13 +1,13 @@
 // What the model is told before every user message: the fixed system prompt and a live snapshot
 // of the application state, which is also the answer of the state tool.
 
-import { gateway } from "../app/gateway";
-import { startOfDay, toDayKey } from "../app/lib/calendar";
-import type { ReviewLog, Word, WordGroup } from "../model/records";
-import { wordBookStore } from "../model/wordbook-store";
+import { gateway } from "../shared/gateway";
+import { startOfDay, toDayKey } from "../shared/lib/calendar";
+import type { ReviewLog, Word, WordGroup } from "../shared/records";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import type { AppSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";
-import { percent } from "../practice/display";
+import { percent } from "../word-kit/display";
 
 export const snapshotFailedText = "（当前状态读取失败）";
 export const referenceSentence =

@@ -2,7 +2,7 @@
 // request with the next scripted reply as an event stream, through a fake fetch (browser mode) or
 // through the fake bridge's streaming command (desktop), and keeps every request body it got.
 
-import type { CommandArgs, FakeBridge, FakeChannel } from "../testing/fakeBridge";
+import type { CommandArgs, FakeBridge, FakeChannel } from "../shared/testing/fakeBridge";
 
 export interface ScriptedCall {
   name: string;

@@ -2,7 +2,7 @@
 // confirmation, the impact text of that confirmation, and every chip's label and detail. These
 // read the word-book store through the executor's shared steps and change nothing.
 
-import { wordBookStore } from "../model/wordbook-store";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import { flagText, parseToolArgs } from "./executor";
 import type { ToolCall } from "./stream";
 import { readOnlyTools } from "./tools";

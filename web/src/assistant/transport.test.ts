@@ -1,4 +1,4 @@
-import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../shared/testing/fakeBridge";
 import {
   chatCompletionsUrl,
   defaultAiConfig,

@@ -2,7 +2,7 @@
 // on the desktop or with the browser's own fetch, and read into content and tool calls. Also the
 // model list and the connection test.
 
-import { desktopBridge, hasHostBridge, invoke } from "../app/bridge";
+import { desktopBridge, hasHostBridge, invoke } from "../shared/bridge";
 import { chatCompletionsUrl, isAiConfigured, modelsUrl, type AiConfig } from "./providers";
 import {
   accumulatingParser,

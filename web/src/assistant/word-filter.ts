@@ -1,8 +1,8 @@
 // The steps the tools share to find words and groups in the word-book store: the word filter read
 // from a call's arguments, its matches, a group by id or name, and a word by id or spelling.
 
-import type { Word, WordGroup, WordMark } from "../model/records";
-import { wordBookStore } from "../model/wordbook-store";
+import type { Word, WordGroup, WordMark } from "../shared/records";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import { toolMarkValues } from "./tools";
 
 export type ToolArgs = Record<string, unknown>;

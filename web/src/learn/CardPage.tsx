@@ -3,8 +3,8 @@
 
 import { useEffect } from "react";
 import { useNavigate, useParams } from "react-router-dom";
-import { Button, EmptyState, LoadingState } from "../app/kit";
-import { useWordBookStore } from "../model/wordbook-store";
+import { Button, EmptyState, LoadingState } from "../shared/kit";
+import { useWordBookStore } from "../wordbook/wordbook-store";
 import { WordCard } from "./WordCard";
 
 export function CardPage() {

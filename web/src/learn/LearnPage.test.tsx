@@ -1,21 +1,21 @@
 import { act, cleanup, fireEvent, screen } from "@testing-library/react";
-import { uiStore } from "../app/ui-store";
-import { buildNewWord, type Word, type WordGroup } from "../model/records";
-import { wordBookStore } from "../model/wordbook-store";
+import { uiStore } from "../shared/ui-store";
+import { buildNewWord, type Word, type WordGroup } from "../shared/records";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import { defaultSettings, type AppSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";
 import { effectPlayer } from "../sound/effect-player";
 import { speechService } from "../sound/speech-service";
-import { FakeBridge, installFakeBridge } from "../testing/fakeBridge";
+import { FakeBridge, installFakeBridge } from "../shared/testing/fakeBridge";
 import { CardPage } from "./CardPage";
 import { LearnPage } from "./LearnPage";
 import { lastCardKey } from "./reader-position";
-import { renderRoutes, settle } from "../testing/render";
+import { renderRoutes, settle } from "../shared/testing/render";
 
 // The gateway and the speech service look at the window when their modules load: the bridge,
 // with one English system voice, must be there before.
 await vi.hoisted(async () => {
-  const { installFakeBridge: install } = await import("../testing/fakeBridge");
+  const { installFakeBridge: install } = await import("../shared/testing/fakeBridge");
   install().on("tts_list_voices", () => [{ id: "v1", name: "Voice", lang: "en-US" }]);
 });
 

@@ -4,11 +4,11 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { Button, EmptyState, LoadingState, Toggle } from "../app/kit";
-import { uiStore } from "../app/ui-store";
-import type { Word } from "../model/records";
-import { useWordBookStore } from "../model/wordbook-store";
-import { useSpeechAvailable } from "../practice/display";
+import { Button, EmptyState, LoadingState, Toggle } from "../shared/kit";
+import { uiStore } from "../shared/ui-store";
+import type { Word } from "../shared/records";
+import { useWordBookStore } from "../wordbook/wordbook-store";
+import { useSpeechAvailable } from "../word-kit/display";
 import { useSettingsStore } from "../settings/settings-store";
 import { effectPlayer } from "../sound/effect-player";
 import { positionLabel, readerKeyAction, resolvePosition, stepIndex, studyDeck } from "./reader";

@@ -1,4 +1,4 @@
-import { Icon } from "../app/kit";
+import { Icon } from "../shared/kit";
 import { scopeState } from "./reader";
 
 export interface ScopeChipProps {

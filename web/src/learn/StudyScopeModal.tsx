@@ -2,9 +2,9 @@
 // change only the dialog's selection; saving sends the real changes in one call.
 
 import { useMemo, useState } from "react";
-import { Button, Icon, InlineError, Modal } from "../app/kit";
-import type { Word, WordGroup } from "../model/records";
-import { useWordBookStore } from "../model/wordbook-store";
+import { Button, Icon, InlineError, Modal } from "../shared/kit";
+import type { Word, WordGroup } from "../shared/records";
+import { useWordBookStore } from "../wordbook/wordbook-store";
 import { ScopeChip } from "./ScopeChip";
 
 export interface StudyScopeModalProps {

@@ -3,17 +3,17 @@
 // the learner unfolds it.
 
 import { useEffect, useState } from "react";
-import { DifficultyMeter, Icon } from "../app/kit";
-import { uiStore } from "../app/ui-store";
-import type { Word, WordGroup, WordMark } from "../model/records";
-import { useWordBookStore } from "../model/wordbook-store";
+import { DifficultyMeter, Icon } from "../shared/kit";
+import { uiStore } from "../shared/ui-store";
+import type { Word, WordGroup, WordMark } from "../shared/records";
+import { useWordBookStore } from "../wordbook/wordbook-store";
 import {
   formatDateTime,
   formatInterval,
   formatNextReview,
   percent,
   SpeakButton,
-} from "../practice/display";
+} from "../word-kit/display";
 import { speechService } from "../sound/speech-service";
 import { markIcons, markLabels, resultLabels, type TurnDirection } from "./reader";
 

@@ -2,7 +2,7 @@
 // outside the typed settings. Neither reading nor writing it ever shows an error: the reader
 // simply starts at its first card.
 
-import { gateway } from "../app/gateway";
+import { gateway } from "../shared/gateway";
 
 export const lastCardKey = "learn_last_word_id";
 

@@ -1,7 +1,7 @@
 // The card reader's pure rules: which words form the deck, where a turn lands, how a scope of
 // words counts as chosen, how the position reads, and which keys turn the cards.
 
-import type { ReviewResult, Word, WordMark } from "../model/records";
+import type { ReviewResult, Word, WordMark } from "../shared/records";
 
 export type TurnDirection = "next" | "previous";
 export type ScopeState = "none" | "partial" | "all";

@@ -1,7 +1,7 @@
 // Judging a typed answer. Answers are compared in their normalised form: case and surrounding
 // blanks never matter, inner blanks and hyphens do.
 
-import { normalizeText, type Word } from "../model/records";
+import { normalizeText, type Word } from "../shared/records";
 import type { GradedResult } from "./scheduler";
 
 export interface AnswerEvaluation {

@@ -2,7 +2,7 @@
 // Target: one pick among 50,000 words in under 5 ms.
 
 import { bench, describe } from "vitest";
-import { buildNewWord, dayMs, type Word } from "../model/records";
+import { buildNewWord, dayMs, type Word } from "../shared/records";
 import { pickWithCooldown } from "./draw";
 
 const now = Date.UTC(2024, 4, 1);

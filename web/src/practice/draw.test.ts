@@ -1,6 +1,6 @@
-import { buildNewWord, dayMs, type Word } from "../model/records";
+import { buildNewWord, dayMs, type Word } from "../shared/records";
 import { pickWithCooldown, weightedPick } from "./draw";
-import type { RandomSource } from "../app/lib/random";
+import type { RandomSource } from "../shared/lib/random";
 import { weightBreakdown } from "./scheduler";
 
 const T = Date.UTC(2024, 4, 1);

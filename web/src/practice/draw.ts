@@ -1,8 +1,8 @@
 // Drawing the next word: a pick weighted by each word's effective weight, with the latest
 // picks held back so the same word does not come again at once.
 
-import { cooldownSize as defaultCooldownSize, type WordState } from "../model/records";
-import { clampRandom, defaultRandom, randomIndex, type RandomSource } from "../app/lib/random";
+import { cooldownSize as defaultCooldownSize, type WordState } from "../shared/records";
+import { clampRandom, defaultRandom, randomIndex, type RandomSource } from "../shared/lib/random";
 import { effectiveWeightAt, weightBreakdown, type WeightBreakdown } from "./scheduler";
 
 export interface WeightedEntry<T> {

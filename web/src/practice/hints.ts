@@ -2,8 +2,8 @@
 // hidden; blanks, hyphens, apostrophes, dots and accented letters always show. Positions count
 // characters (code points), so a character outside the basic plane is one position.
 
-import { extraHintRatio } from "../model/records";
-import { defaultRandom, randomIndex, type RandomSource } from "../app/lib/random";
+import { extraHintRatio } from "../shared/records";
+import { defaultRandom, randomIndex, type RandomSource } from "../shared/lib/random";
 
 export interface HintView {
   /** Positions shown, ascending, without repeats. */

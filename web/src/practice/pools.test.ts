@@ -5,8 +5,8 @@ import {
   withLearningState,
   type Word,
   type WordGroup,
-} from "../model/records";
-import { applyGradedState, inPool, modeState, modeView, poolWords } from "./pools";
+} from "../shared/records";
+import { applyGradedState, inPool, modeState, modeView, poolWords } from "../word-kit/pools";
 import { gradeReview } from "./scheduler";
 import { filterByMode, poolKind, studyModes } from "./study-modes";
 

@@ -1,4 +1,4 @@
-import { buildNewWord } from "../model/records";
+import { buildNewWord } from "../shared/records";
 import { buildQuestion } from "./question";
 
 const T = Date.UTC(2024, 4, 1);

@@ -1,8 +1,8 @@
 // One card as the study page shows it: the meanings and the letter hints of a word.
 
-import { createId, type Word } from "../model/records";
+import { createId, type Word } from "../shared/records";
 import { hiddenHint, initialHint, type HintView } from "./hints";
-import { defaultRandom, type RandomSource } from "../app/lib/random";
+import { defaultRandom, type RandomSource } from "../shared/lib/random";
 
 export interface Question extends HintView {
   questionId: string;

@@ -4,7 +4,7 @@ import {
   initialWordState,
   wrongIntervalDays,
   type WordState,
-} from "../model/records";
+} from "../shared/records";
 import { gradeReview, retentionAt, weightBreakdown, type GradedResult } from "./scheduler";
 
 const T = Date.UTC(2024, 4, 1, 9, 30);

@@ -12,8 +12,8 @@ import {
   wrongIntervalDays,
   type ReviewResult,
   type WordState,
-} from "../model/records";
-import { clamp } from "../app/lib/clamp";
+} from "../shared/records";
+import { clamp } from "../shared/lib/clamp";
 
 /** The results an answer can be graded with; a skip is never graded. */
 export type GradedResult = Exclude<ReviewResult, "skipped">;

@@ -1,18 +1,18 @@
-import type { CommandName } from "../app/bridge";
-import { gateway } from "../app/gateway";
-import { buildNewWord, initialWordState, type Word, type WordGroup } from "../model/records";
+import type { CommandName } from "../shared/bridge";
+import { gateway } from "../shared/gateway";
+import { buildNewWord, initialWordState, type Word, type WordGroup } from "../shared/records";
 import { defaultSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";
 import { effectPlayer } from "../sound/effect-player";
 import { speechService } from "../sound/speech-service";
-import { FakeBridge, installFakeBridge } from "../testing/fakeBridge";
-import { modeView } from "./pools";
+import { FakeBridge, installFakeBridge } from "../shared/testing/fakeBridge";
+import { modeView } from "../word-kit/pools";
 import { practiceStore, practiceTexts, pushRecent, upsertWrongWord } from "./session-store";
 import type { StudyMode } from "./study-modes";
 
 // The gateway is chosen when its module loads: the bridge must be on the window before that.
 await vi.hoisted(async () => {
-  const { installFakeBridge: install } = await import("../testing/fakeBridge");
+  const { installFakeBridge: install } = await import("../shared/testing/fakeBridge");
   install();
 });
 

@@ -3,23 +3,23 @@
 // changes the session only after the call has succeeded, so a failure leaves the card where it was.
 
 import { create } from "zustand";
-import { gateway, writeWatch, type WriteMark } from "../app/gateway";
-import { errorMessage } from "../app/lib/error-message";
-import type { RandomSource } from "../app/lib/random";
+import { gateway, writeWatch, type WriteMark } from "../shared/gateway";
+import { errorMessage } from "../shared/lib/error-message";
+import type { RandomSource } from "../shared/lib/random";
 import {
   createId,
   type PoolKind,
   type ReviewLog,
   type Word,
   type WordGroup,
-} from "../model/records";
+} from "../shared/records";
 import { settingsStore } from "../settings/settings-store";
 import { effectPlayer } from "../sound/effect-player";
 import { speechService } from "../sound/speech-service";
 import { evaluateAnswer, type AnswerEvaluation } from "./answer";
 import { pickWithCooldown } from "./draw";
 import { revealExtraLetter } from "./hints";
-import { applyGradedState, modeState, modeView, poolWords } from "./pools";
+import { applyGradedState, modeState, modeView, poolWords } from "../word-kit/pools";
 import { buildQuestion, type Question } from "./question";
 import { gradeReview, type GradeResult } from "./scheduler";
 import { filterByMode, poolKind, type StudyMode } from "./study-modes";

@@ -1,6 +1,6 @@
 // Study modes: which words of a pool a session asks.
 
-import type { PoolKind, Word } from "../model/records";
+import type { PoolKind, Word } from "../shared/records";
 
 export const studyModes = ["all", "due", "dictation", "category", "wrong"] as const;
 export type StudyMode = (typeof studyModes)[number];

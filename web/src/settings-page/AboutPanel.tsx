@@ -1,4 +1,4 @@
-import { appVersion } from "../app/diagnostics/diagnostics-log";
+import { appVersion } from "../shared/diagnostics/diagnostics-log";
 import { desktopHostMajorVersion, desktopHostName } from "./host-texts";
 import { PanelHead } from "./PanelHead";
 

@@ -6,11 +6,11 @@ import {
   clearDiagnostics,
   dailyBackupPattern,
   readDiagnostics,
-} from "../app/diagnostics/diagnostics-log";
-import type { BackupInfo } from "../app/gateway";
-import { Button, Icon } from "../app/kit";
-import { uiStore } from "../app/ui-store";
-import { wordBookStore, useWordBookStore } from "../model/wordbook-store";
+} from "../shared/diagnostics/diagnostics-log";
+import type { BackupInfo } from "../shared/gateway";
+import { Button, Icon } from "../shared/kit";
+import { uiStore } from "../shared/ui-store";
+import { wordBookStore, useWordBookStore } from "../wordbook/wordbook-store";
 import { practiceStore } from "../practice/session-store";
 import type { FileImportResult } from "../wordbook/file-import";
 import { statsStore } from "../stats";

@@ -1,10 +1,10 @@
 // The two confirmations of the data panel: restoring a backup and resetting all progress.
 // Either can be dismissed at any time; a restore or reset already under way still completes.
 
-import type { BackupInfo } from "../app/gateway";
-import { formatBytes } from "../app/diagnostics/diagnostics-log";
-import { ConfirmFooter, Modal } from "../app/kit";
-import { formatDateTime } from "../practice/display";
+import type { BackupInfo } from "../shared/gateway";
+import { formatBytes } from "../shared/diagnostics/diagnostics-log";
+import { ConfirmFooter, Modal } from "../shared/kit";
+import { formatDateTime } from "../word-kit/display";
 
 /** The time and size of a backup, as its row and the restore confirmation show them. */
 export function backupFacts(backup: BackupInfo): string {

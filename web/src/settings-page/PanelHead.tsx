@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Toggle, type ToggleProps } from "../app/kit";
+import { Toggle, type ToggleProps } from "../shared/kit";
 
 export interface PanelHeadProps {
   eyebrow: string;

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { listCategories, useWordBookStore } from "../model/wordbook-store";
+import { listCategories, useWordBookStore } from "../wordbook/wordbook-store";
 import { useSettingsStore } from "../settings/settings-store";
 import { readDailyGoal } from "./daily-goal";
 import { saveSettings } from "./notify";

@@ -1,10 +1,10 @@
 import seedFile from "../../public/seed_words.json";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { clearDiagnostics, logDiagnostic } from "../app/diagnostics/diagnostics-log";
-import { gateway, type BackupInfo } from "../app/gateway";
-import { uiStore } from "../app/ui-store";
-import { wordBookStore } from "../model/wordbook-store";
-import { toDayKey } from "../app/lib/calendar";
+import { clearDiagnostics, logDiagnostic } from "../shared/diagnostics/diagnostics-log";
+import { gateway, type BackupInfo } from "../shared/gateway";
+import { uiStore } from "../shared/ui-store";
+import { wordBookStore } from "../wordbook/wordbook-store";
+import { toDayKey } from "../shared/lib/calendar";
 import { practiceStore } from "../practice/session-store";
 import { defaultSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";

@@ -2,8 +2,8 @@
 // its backups, and the program's facts.
 
 import { useEffect } from "react";
-import { Icon } from "../app/kit";
-import { wordBookStore } from "../model/wordbook-store";
+import { Icon } from "../shared/kit";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import { AmbientPicker } from "../sound/AmbientPicker";
 import { AboutPanel } from "./AboutPanel";
 import { onDesktop } from "./archive-store";

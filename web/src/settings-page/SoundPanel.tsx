@@ -1,5 +1,5 @@
-import { Icon } from "../app/kit";
-import { SpeakButton, useSpeechAvailable, useSpeechBackend } from "../practice/display";
+import { Icon } from "../shared/kit";
+import { SpeakButton, useSpeechAvailable, useSpeechBackend } from "../word-kit/display";
 import { useReleaseSlider } from "../settings/release-slider";
 import { ReleaseRange } from "../settings/ReleaseRange";
 import { useSettingsStore } from "../settings/settings-store";

@@ -3,9 +3,9 @@
 // a repeated press wait for the command already running; failures reach the caller unchanged.
 
 import { create } from "zustand";
-import { exportDiagnostics } from "../app/diagnostics/diagnostics-log";
-import { gateway, isDesktop, type BackupInfo } from "../app/gateway";
-import { toDayKey } from "../app/lib/calendar";
+import { exportDiagnostics } from "../shared/diagnostics/diagnostics-log";
+import { gateway, isDesktop, type BackupInfo } from "../shared/gateway";
+import { toDayKey } from "../shared/lib/calendar";
 
 /** True when the page runs in the desktop window (not on the browser store). */
 export const onDesktop: boolean = isDesktop;

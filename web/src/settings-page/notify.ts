@@ -1,9 +1,9 @@
 // How the settings page reports outcomes: a notice with the error's own message, or the
 // action's fallback text when the error carries none.
 
-import { uiStore, type ToastTone } from "../app/ui-store";
+import { uiStore, type ToastTone } from "../shared/ui-store";
 import { settingsStore, type SettingsPatch } from "../settings/settings-store";
-import { errorMessage } from "../app/lib/error-message";
+import { errorMessage } from "../shared/lib/error-message";
 
 export const settingsSaveFailed = "设置保存失败";
 

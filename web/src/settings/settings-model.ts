@@ -2,7 +2,7 @@
 // back end's settings map under its snake_case key; reading a stored map never fails: a text
 // that cannot be read gives the field's default, and numbers are held to their ranges.
 
-import { clamp } from "../app/lib/clamp";
+import { clamp } from "../shared/lib/clamp";
 
 /** The ids of the ambient loops a stored "ambient_sound" may name ("off" means none). */
 export const ambientSoundIds = [

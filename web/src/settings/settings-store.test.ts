@@ -1,8 +1,8 @@
-import { gateway } from "../app/gateway";
+import { gateway } from "../shared/gateway";
 import { defaultSettings } from "./settings-model";
 import { settingsStore } from "./settings-store";
 
-vi.mock("../app/gateway", () => ({
+vi.mock("../shared/gateway", () => ({
   gateway: { getSettings: vi.fn(), setSetting: vi.fn() },
 }));
 

@@ -2,7 +2,7 @@
 // the background; when any of its writes fails, the whole previous object comes back.
 
 import { create } from "zustand";
-import { gateway } from "../app/gateway";
+import { gateway } from "../shared/gateway";
 import {
   defaultSettings,
   parseSettings,

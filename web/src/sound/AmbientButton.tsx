@@ -1,7 +1,7 @@
 // The sidebar's ambient button: names the chosen loop and opens the picker in a dialog.
 
 import { useState } from "react";
-import { Icon, Modal } from "../app/kit";
+import { Icon, Modal } from "../shared/kit";
 import { useSettingsStore } from "../settings/settings-store";
 import { ambientLoopFor } from "./ambient-catalogue";
 import { AmbientPicker } from "./AmbientPicker";

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { gateway } from "../app/gateway";
-import { uiStore } from "../app/ui-store";
+import { gateway } from "../shared/gateway";
+import { uiStore } from "../shared/ui-store";
 import { defaultSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";
 import { ambientPlayer } from "./ambient-player";

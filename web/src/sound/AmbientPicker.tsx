@@ -1,8 +1,8 @@
 // The ambient loop chooser: one button per loop (and off), the loop volume, what plays, and
 // where the loops come from. It switches the player at once and saves the choice after.
 
-import { Icon } from "../app/kit";
-import { uiStore } from "../app/ui-store";
+import { Icon } from "../shared/kit";
+import { uiStore } from "../shared/ui-store";
 import { useReleaseSlider } from "../settings/release-slider";
 import { ReleaseRange } from "../settings/ReleaseRange";
 import { settingsStore, useSettingsStore, type SettingsPatch } from "../settings/settings-store";

@@ -1,8 +1,8 @@
 // The sound switch shown in the sidebar and on the study page: writes the setting, then switches
 // the effect player. Each place gives its own look for the two states.
 
-import { Icon } from "../app/kit";
-import { uiStore } from "../app/ui-store";
+import { Icon } from "../shared/kit";
+import { uiStore } from "../shared/ui-store";
 import { settingsStore, useSettingsStore } from "../settings/settings-store";
 import { effectPlayer } from "./effect-player";
 

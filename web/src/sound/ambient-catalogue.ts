@@ -1,7 +1,7 @@
 // The ambient loops the learner can play while studying, in the order the picker shows them,
 // and the small rules that turn a stored or requested value into a loop id or a volume.
 
-import type { IconName } from "../app/kit";
+import type { IconName } from "../shared/kit";
 import {
   ambientSoundIds,
   type AmbientSound,

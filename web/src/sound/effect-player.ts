@@ -3,8 +3,8 @@
 // refused is synthesised from then on, so the learner always hears feedback. Every play
 // answers a promise that resolves when the sound has ended and never rejects.
 
-import { clamp } from "../app/lib/clamp";
-import { defaultRandom, randomItem, type RandomSource } from "../app/lib/random";
+import { clamp } from "../shared/lib/clamp";
+import { defaultRandom, randomItem, type RandomSource } from "../shared/lib/random";
 import { synthesizeEffect, type EffectKind, type SynthContext } from "./effect-synth";
 
 export type { EffectKind } from "./effect-synth";

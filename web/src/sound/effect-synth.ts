@@ -2,7 +2,7 @@
 // sounds, filtered noise for a turned page. Used whenever a file is missing or cannot be played.
 // Every step ignores its own failure: a sound that cannot be made is simply not heard.
 
-import { defaultRandom, type RandomSource } from "../app/lib/random";
+import { defaultRandom, type RandomSource } from "../shared/lib/random";
 
 export type EffectKind =
   "key" | "backspace" | "submit" | "correct" | "wrong" | "pageTurn" | "pageTurnBack";

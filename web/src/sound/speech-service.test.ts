@@ -1,4 +1,4 @@
-import { FakeBridge, installFakeBridge, removeFakeBridge } from "../testing/fakeBridge";
+import { FakeBridge, installFakeBridge, removeFakeBridge } from "../shared/testing/fakeBridge";
 import {
   SpeechService,
   nativeSpeechTimeLimit,

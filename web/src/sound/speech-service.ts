@@ -3,8 +3,8 @@
 // settings, and speaks one text at a time: every `speak` stops what is playing first. Speaking
 // never throws to the caller; failures go to the console.
 
-import { hasHostBridge, invoke } from "../app/bridge";
-import { clamp } from "../app/lib/clamp";
+import { hasHostBridge, invoke } from "../shared/bridge";
+import { clamp } from "../shared/lib/clamp";
 import { speechWarnings } from "./speech-texts";
 import { chooseVoice, isEnglishLang, type SpeechVoice } from "./voices";
 

@@ -2,7 +2,7 @@
 // Target: `computeStatistics` over 7,100 words and 100,000 review logs in under 50 ms.
 
 import { bench, describe } from "vitest";
-import { buildNewWord, dayMs, reviewResults, type ReviewLog, type Word } from "../model/records";
+import { buildNewWord, dayMs, reviewResults, type ReviewLog, type Word } from "../shared/records";
 import { computeStatistics } from "./statistics";
 
 const now = new Date(2024, 4, 10, 15).getTime();

@@ -1,5 +1,5 @@
-import { dayMs, type Word } from "../model/records";
-import { poolWords } from "../practice/pools";
+import { dayMs, type Word } from "../shared/records";
+import { poolWords } from "../word-kit/pools";
 import {
   answerStreak,
   buildDueForecast,

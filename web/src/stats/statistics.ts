@@ -6,9 +6,9 @@
 // the next one, so a day of 23 or 25 hours at a daylight-saving change is counted whole.
 // Skipped logs count nowhere; practice and dictation answers count alike.
 
-import type { ReviewLog, Word } from "../model/records";
-import { percent } from "../practice/display/formats";
-import { addDays, startOfDay, toDayKey } from "../app/lib/calendar";
+import type { ReviewLog, Word } from "../shared/records";
+import { percent } from "../word-kit/display/formats";
+import { addDays, startOfDay, toDayKey } from "../shared/lib/calendar";
 import { retentionAt } from "../practice/scheduler";
 
 export interface TodayStats {

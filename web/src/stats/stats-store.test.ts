@@ -1,12 +1,12 @@
-import { gateway } from "../app/gateway";
-import { buildNewWord, createId, type ReviewLog, type Word } from "../model/records";
+import { gateway } from "../shared/gateway";
+import { buildNewWord, createId, type ReviewLog, type Word } from "../shared/records";
 import { defaultSettings } from "../settings/settings-model";
 import { settingsStore } from "../settings/settings-store";
-import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../shared/testing/fakeBridge";
 import { statsLoadFailed, statsStore } from "./stats-store";
 
-vi.mock("../app/gateway", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../app/gateway")>();
+vi.mock("../shared/gateway", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../shared/gateway")>();
   return { ...actual, gateway: new actual.DesktopGateway() };
 });
 

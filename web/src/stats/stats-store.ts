@@ -2,11 +2,11 @@
 // assistant. Nothing is kept between refreshes: each one reads every word, log and group again.
 
 import { create } from "zustand";
-import { gateway } from "../app/gateway";
-import { poolWords } from "../practice/pools";
+import { gateway } from "../shared/gateway";
+import { poolWords } from "../word-kit/pools";
 import { settingsStore } from "../settings/settings-store";
 import { computeStatistics, type Statistics } from "./statistics";
-import { errorMessage } from "../app/lib/error-message";
+import { errorMessage } from "../shared/lib/error-message";
 
 export const statsLoadFailed = "统计数据加载失败";
 

@@ -2,11 +2,11 @@
 // and the pages read it back through the real stores.
 
 import { useLocation } from "react-router-dom";
-import { gateway } from "../app/gateway";
-import { buildNewWord, type ReviewLog, type ReviewResult, type Word } from "../model/records";
+import { gateway } from "../shared/gateway";
+import { buildNewWord, type ReviewLog, type ReviewResult, type Word } from "../shared/records";
 import { StatsPage } from "./ledger/StatsPage";
 import { TodayPage } from "./today/TodayPage";
-import { renderRoutes, settle } from "../testing/render";
+import { renderRoutes, settle } from "../shared/testing/render";
 
 let serial = 0;
 

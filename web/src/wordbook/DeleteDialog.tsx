@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { ConfirmFooter, Modal } from "../app/kit";
+import { ConfirmFooter, Modal } from "../shared/kit";
 
 export interface DeleteDialogProps {
   title: string;

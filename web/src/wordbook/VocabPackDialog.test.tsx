@@ -1,13 +1,13 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { uiStore } from "../app/ui-store";
-import { wordBookStore } from "../model/wordbook-store";
-import { FakeBridge, installFakeBridge } from "../testing/fakeBridge";
+import { uiStore } from "../shared/ui-store";
+import { wordBookStore } from "./wordbook-store";
+import { FakeBridge, installFakeBridge } from "../shared/testing/fakeBridge";
 import { VocabPackHost } from "./VocabPackHost";
 
 await vi.hoisted(async () => {
-  const { installFakeBridge: install } = await import("../testing/fakeBridge");
+  const { installFakeBridge: install } = await import("../shared/testing/fakeBridge");
   install();
 });
 

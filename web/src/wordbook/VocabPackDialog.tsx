@@ -3,9 +3,9 @@
 // The outcomes live only while the dialog is open.
 
 import { useCallback, useEffect, useState } from "react";
-import { Button, InlineError, LoadingState, Modal } from "../app/kit";
-import { uiStore } from "../app/ui-store";
-import { useWordBookStore } from "../model/wordbook-store";
+import { Button, InlineError, LoadingState, Modal } from "../shared/kit";
+import { uiStore } from "../shared/ui-store";
+import { useWordBookStore } from "./wordbook-store";
 import {
   forgetPrefetchedPacks,
   loadPackManifest,

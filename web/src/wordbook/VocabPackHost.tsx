@@ -3,8 +3,8 @@
 // life of the page that mounts the host, and a later visit does not open the dialog again.
 
 import { useEffect, useState } from "react";
-import { Button } from "../app/kit";
-import { uiStore } from "../app/ui-store";
+import { Button } from "../shared/kit";
+import { uiStore } from "../shared/ui-store";
 import { VocabPackDialog } from "./VocabPackDialog";
 
 let lastServedRequest = 0;

@@ -1,11 +1,11 @@
-import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../testing/fakeBridge";
-import { gateway } from "../app/gateway";
-import { buildNewWord, type Word, type WordGroup } from "../model/records";
+import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../shared/testing/fakeBridge";
+import { gateway } from "../shared/gateway";
+import { buildNewWord, type Word, type WordGroup } from "../shared/records";
 import { buildExportJson, exportFileName, exportWords } from "./export";
 import { buildImportBatch, importBatch } from "./import-batch";
 
-vi.mock("../app/gateway", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../app/gateway")>();
+vi.mock("../shared/gateway", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../shared/gateway")>();
   return { ...actual, gateway: new actual.DesktopGateway() };
 });
 

@@ -1,9 +1,9 @@
 // The word-list export: the whole word book as one JSON file in the program's own record form.
 // Groups and the normalised form stay behind; every other field travels.
 
-import { gateway } from "../app/gateway";
-import { toDayKey } from "../app/lib/calendar";
-import { stateFields, type Word, type WordState } from "../model/records";
+import { gateway } from "../shared/gateway";
+import { toDayKey } from "../shared/lib/calendar";
+import { stateFields, type Word, type WordState } from "../shared/records";
 
 export const exportAppName = "Quillpad";
 export const exportVersion = 1;

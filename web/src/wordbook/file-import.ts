@@ -1,8 +1,8 @@
 // Importing a word-list file, optionally into a new group made for it. A group that ends up
 // holding none of the file's words is taken back; so is one whose import failed.
 
-import type { ImportResult } from "../app/gateway";
-import type { WordGroup } from "../model/records";
+import type { ImportResult } from "../shared/gateway";
+import type { WordGroup } from "../shared/records";
 import { importBatch, readImportBatch, type TextSource } from "./import-batch";
 
 export interface FileImportOptions {

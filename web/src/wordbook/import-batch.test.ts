@@ -1,10 +1,10 @@
-import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../testing/fakeBridge";
-import { buildNewWord, initialWordState } from "../model/records";
+import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../shared/testing/fakeBridge";
+import { buildNewWord, initialWordState } from "../shared/records";
 import { buildImportBatch, importBatch, importSummary, readImportBatch } from "./import-batch";
 import { parseWordInputs } from "./word-list-schema";
 
-vi.mock("../app/gateway", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../app/gateway")>();
+vi.mock("../shared/gateway", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../shared/gateway")>();
   return { ...actual, gateway: new actual.DesktopGateway() };
 });
 

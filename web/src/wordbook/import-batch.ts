@@ -2,14 +2,14 @@
 // records, dropping repeats inside the file, building complete words, and carrying over the
 // switches, mark, times and learning progress a file gives.
 
-import { gateway, type ImportIssue, type ImportResult } from "../app/gateway";
+import { gateway, type ImportIssue, type ImportResult } from "../shared/gateway";
 import {
   buildNewWord,
   createId,
   normalizeText,
   sanitizeWordState,
   type Word,
-} from "../model/records";
+} from "../shared/records";
 import {
   importMessages,
   parseImportRoot,

@@ -1,17 +1,17 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { gateway, WebGateway, type CommandGateway } from "../app/gateway";
-import { buildNewWord, type ReviewLog, type Word, type WordGroup } from "../model/records";
-import { wordBookStore } from "../model/wordbook-store";
-import { MemoryStorage, storageEntries } from "../testing/memoryStorage";
-import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { gateway, WebGateway, type CommandGateway } from "../shared/gateway";
+import { buildNewWord, type ReviewLog, type Word, type WordGroup } from "../shared/records";
+import { wordBookStore } from "./wordbook-store";
+import { MemoryStorage, storageEntries } from "../shared/testing/memoryStorage";
+import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../shared/testing/fakeBridge";
 import type { PackImportResult, VocabPack } from "./packs";
 
 // The store's gateway is the desktop one over the fake bridge, or, for the browser-mode cases,
 // a browser store over memory that a test puts in its place.
 const gatewayHolder = vi.hoisted(() => ({ current: null as CommandGateway | null }));
-vi.mock("../app/gateway", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../app/gateway")>();
+vi.mock("../shared/gateway", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../shared/gateway")>();
   const desktop = new actual.DesktopGateway();
   const proxy = new Proxy({} as CommandGateway, {
     get(_target, key) {

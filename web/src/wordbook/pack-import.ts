@@ -3,8 +3,8 @@
 // holds: its words are stored without replacing learning states, and a word already present
 // stays where it is.
 
-import { gateway, webKind } from "../app/gateway";
-import type { Word, WordGroup } from "../model/records";
+import { gateway, webKind } from "../shared/gateway";
+import type { Word, WordGroup } from "../shared/records";
 import { importBatch } from "./import-batch";
 import {
   groupPackWords,

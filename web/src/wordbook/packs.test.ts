@@ -1,4 +1,4 @@
-import { buildNewWord } from "../model/records";
+import { buildNewWord } from "../shared/records";
 import {
   forgetPrefetchedPacks,
   groupPackWords,

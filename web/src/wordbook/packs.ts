@@ -3,7 +3,7 @@
 // page under /vocab/ and made by scripts/make-packs.mjs.
 
 import { z } from "zod";
-import { buildNewWord, type Word, type WordGroup } from "../model/records";
+import { buildNewWord, type Word, type WordGroup } from "../shared/records";
 import { parseWordInputs, type ParsedList } from "./word-list-schema";
 
 type ImportIssue = ParsedList<never>["issues"][number];

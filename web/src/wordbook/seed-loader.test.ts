@@ -1,5 +1,5 @@
 import seedFile from "../../public/seed_words.json";
-import { initialWordState } from "../model/records";
+import { initialWordState } from "../shared/records";
 import { loadSeedWords } from "./seed-loader";
 import { parseWordInputs } from "./word-list-schema";
 

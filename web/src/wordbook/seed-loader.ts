@@ -1,8 +1,8 @@
 // The seed words: the small embedded list that the first start imports and that the settings
 // page can restore.
 
-import type { ImportIssue } from "../app/gateway";
-import { buildNewWord, type Word } from "../model/records";
+import type { ImportIssue } from "../shared/gateway";
+import { buildNewWord, type Word } from "../shared/records";
 import { parseWordInputs } from "./word-list-schema";
 
 export const seedWordsPath = "/seed_words.json";

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { normalizeText } from "../model/records";
+import { normalizeText } from "../shared/records";
 import seedFile from "../../public/seed_words.json";
 
 // The seed words are shipped data: these checks guard the file's form, which the

@@ -3,7 +3,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { z } from "zod";
-import { normalizeText } from "../model/records";
+import { normalizeText } from "../shared/records";
 import manifestFile from "../../public/vocab/manifest.json";
 import gaokaoFile from "../../public/vocab/gaokao.json";
 import cet4File from "../../public/vocab/cet4-new.json";

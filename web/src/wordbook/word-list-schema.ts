@@ -3,8 +3,8 @@
 // valid records go on. Messages without a text of their own are zod's English defaults.
 
 import { z } from "zod";
-import { fallbackCategory, fallbackDifficulty, reviewResults, wordMarks } from "../model/records";
-import type { ImportIssue } from "../app/gateway";
+import { fallbackCategory, fallbackDifficulty, reviewResults, wordMarks } from "../shared/records";
+import type { ImportIssue } from "../shared/gateway";
 
 export const importMessages = {
   blankWord: "英文单词不能为空",

@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { StrictMode } from "react";
-import { FakeBridge, installFakeBridge, removeFakeBridge } from "../../testing/fakeBridge";
-import { storedEntry } from "../../testing/fakeIndexedDb";
-import { readDiagnostics } from "../diagnostics/diagnostics-log";
+import { FakeBridge, installFakeBridge, removeFakeBridge } from "../../shared/testing/fakeBridge";
+import { storedEntry } from "../../shared/testing/fakeIndexedDb";
+import { readDiagnostics } from "../../shared/diagnostics/diagnostics-log";
 import { serveSeedFile } from "./test-support";
 
 vi.mock("../../sound/effect-player", () => ({
@@ -31,7 +31,7 @@ async function loadPage(bridge: FakeBridge | null) {
   const { effectPlayer } = await import("../../sound/effect-player");
   const { speechService } = await import("../../sound/speech-service");
   const { ambientPlayer } = await import("../../sound/ambient-player");
-  const { uiStore } = await import("../ui-store");
+  const { uiStore } = await import("../../shared/ui-store");
   const { settingsStore } = await import("../../settings/settings-store");
   const view = render(
     <StrictMode>

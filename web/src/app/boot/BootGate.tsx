@@ -3,12 +3,12 @@
 import { useEffect, useState } from "react";
 import { settingsStore } from "../../settings/settings-store";
 import { effectPlayer } from "../../sound/effect-player";
-import { logDiagnostic } from "../diagnostics/diagnostics-log";
+import { logDiagnostic } from "../../shared/diagnostics/diagnostics-log";
 import { AppRouter } from "../frame/routes";
-import { isDesktop } from "../gateway";
-import { errorMessage } from "../lib/error-message";
-import { whenIdle } from "../lib/idle";
-import { uiStore } from "../ui-store";
+import { isDesktop } from "../../shared/gateway";
+import { errorMessage } from "../../shared/lib/error-message";
+import { whenIdle } from "../../shared/lib/idle";
+import { uiStore } from "../../shared/ui-store";
 import { BootFailureScreen, BootLoadingScreen } from "../frame/BootScreens";
 import { startDailyBackup } from "./daily-backup";
 import { ensureSeedWords } from "./seed-import";

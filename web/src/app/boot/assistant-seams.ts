@@ -2,7 +2,7 @@
 // word-book store's pack import. Done once, before the first render.
 
 import { connectAssistantSeams, type VocabPackEntry } from "../../assistant";
-import { wordBookStore } from "../../model/wordbook-store";
+import { wordBookStore } from "../../wordbook/wordbook-store";
 import { statsStore } from "../../stats";
 import { loadPackManifest, type VocabPack } from "../../wordbook/packs";
 

@@ -1,8 +1,8 @@
 // The desktop's automatic backup, asked for on every boot; the back end makes at most one
 // automatic copy per day key, so only the first boot of a local day writes a file.
 
-import { toDayKey } from "../lib/calendar";
-import { gateway } from "../gateway";
+import { toDayKey } from "../../shared/lib/calendar";
+import { gateway } from "../../shared/gateway";
 
 export const autoBackupWarning = "Quillpad 自动备份失败";
 

@@ -1,4 +1,4 @@
-import { gateway } from "../gateway";
+import { gateway } from "../../shared/gateway";
 import { ensureSeedWords, importSeedWords } from "./seed-import";
 import { seedsWithInvalid, serveSeedFile } from "./test-support";
 

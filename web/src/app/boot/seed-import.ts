@@ -2,8 +2,8 @@
 // database; the memo below keeps it to once per page load.
 
 import { loadSeedWords } from "../../wordbook/seed-loader";
-import { gateway, type ImportIssue } from "../gateway";
-import { errorMessage } from "../lib/error-message";
+import { gateway, type ImportIssue } from "../../shared/gateway";
+import { errorMessage } from "../../shared/lib/error-message";
 
 export interface SeedOutcome {
   seedWarning: string | null;

@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { gateway } from "../gateway";
+import { gateway } from "../../shared/gateway";
 import { defaultSettings } from "../../settings/settings-model";
 import { settingsStore } from "../../settings/settings-store";
 import { effectPlayer } from "../../sound/effect-player";
 import { speechService } from "../../sound/speech-service";
-import { uiStore } from "../ui-store";
+import { uiStore } from "../../shared/ui-store";
 import { AppRouter } from "./routes";
 
 let scrollTo: ReturnType<typeof vi.fn>;

@@ -3,8 +3,8 @@
 
 import { Outlet } from "react-router-dom";
 import { AssistantPanel } from "../../assistant";
-import { Icon, ToastStack } from "../kit";
-import { uiStore } from "../ui-store";
+import { Icon, ToastStack } from "../../shared/kit";
+import { uiStore } from "../../shared/ui-store";
 import { Sidebar } from "./Sidebar";
 import { useRouteChange } from "./use-route-change";
 

@@ -2,8 +2,8 @@
 // that the boot gate and the render-error boundary share.
 
 import type { ReactNode } from "react";
-import { saveDiagnostics } from "../diagnostics/diagnostics-log";
-import { Button } from "../kit";
+import { saveDiagnostics } from "../../shared/diagnostics/diagnostics-log";
+import { Button } from "../../shared/kit";
 
 export const productMark = "Q";
 

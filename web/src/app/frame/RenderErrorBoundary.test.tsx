@@ -1,7 +1,7 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { readDiagnostics } from "../diagnostics/diagnostics-log";
-import { gateway } from "../gateway";
+import { readDiagnostics } from "../../shared/diagnostics/diagnostics-log";
+import { gateway } from "../../shared/gateway";
 import { RenderErrorBoundary } from "./RenderErrorBoundary";
 
 function BrokenPage(): never {

@@ -3,8 +3,8 @@
 
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { FailureScreen } from "./BootScreens";
-import { logDiagnostic, saveDiagnostics } from "../diagnostics/diagnostics-log";
-import { errorMessage } from "../lib/error-message";
+import { logDiagnostic, saveDiagnostics } from "../../shared/diagnostics/diagnostics-log";
+import { errorMessage } from "../../shared/lib/error-message";
 
 interface BoundaryState {
   error: Error | null;

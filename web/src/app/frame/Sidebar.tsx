@@ -3,7 +3,7 @@ import { AssistantTrigger } from "../../assistant";
 import { AmbientButton } from "../../sound/AmbientButton";
 import { SoundToggle, type SoundToggleLook } from "../../sound/SoundToggle";
 import { productMark } from "./BootScreens";
-import { Icon } from "../kit";
+import { Icon } from "../../shared/kit";
 import { navItems, pageTitleFor } from "./navigation";
 
 const soundOn: SoundToggleLook = {

@@ -1,6 +1,6 @@
 // The sidebar's entries and the title each page shows in the frame.
 
-import type { IconName } from "../kit";
+import type { IconName } from "../../shared/kit";
 
 export interface NavItem {
   to: string;

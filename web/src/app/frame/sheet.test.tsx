@@ -2,7 +2,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { fireEvent, render, screen } from "@testing-library/react";
 import { act } from "react";
-import { buildNewWord, type ReviewLog } from "../../model/records";
+import { buildNewWord, type ReviewLog } from "../../shared/records";
 import { buildQuestion } from "../../practice/question";
 import { gradeReview } from "../../practice/scheduler";
 import { practiceStore, type PracticeSession } from "../../practice/session-store";
@@ -10,23 +10,23 @@ import { StudyPage } from "../../practice/study";
 import { SettingsPage } from "../../settings-page";
 import { defaultSettings } from "../../settings/settings-model";
 import { settingsStore } from "../../settings/settings-store";
-import { gateway } from "../gateway";
-import { Button, EmptyState, LoadingState, Modal, ToastStack } from "../kit";
-import type { ButtonSize, ButtonVariant } from "../kit";
-import { uiStore } from "../ui-store";
-import { wordBookStore } from "../../model/wordbook-store";
+import { gateway } from "../../shared/gateway";
+import { Button, EmptyState, LoadingState, Modal, ToastStack } from "../../shared/kit";
+import type { ButtonSize, ButtonVariant } from "../../shared/kit";
+import { uiStore } from "../../shared/ui-store";
+import { wordBookStore } from "../../wordbook/wordbook-store";
 import { computeStatistics, StatsPage, statsStore, TodayPage } from "../../stats";
 import { WordsPage } from "../../wordbook/ledger";
 import { LearnPage } from "../../learn";
 import { VocabPackDialog } from "../../wordbook/VocabPackDialog";
-import { renderAt, settle } from "../../testing/render";
+import { renderAt, settle } from "../../shared/testing/render";
 import { AssistantPanel } from "../../assistant";
 import { chatStore, restartChatStore } from "../../assistant/chat-store";
 import { configKey, disclosureKey } from "../../assistant/providers";
 import { FakeChatService } from "../../assistant/test-support";
 
 // The sheet is checked against the kit and the pages, so this test stands on the top floor.
-const sheetDir = join(__dirname, "../styles");
+const sheetDir = join(__dirname, "../../shared/styles");
 
 // Every sheet file by its path from the sheet's folder, page areas included.
 const files: Record<string, string> = Object.fromEntries(

@@ -2,9 +2,15 @@
 // undo (the skip notice).
 
 import type { ReactNode } from "react";
-import { Button, Icon, type IconName } from "../../app/kit";
-import type { ReviewLog, Word, WordState } from "../../model/records";
-import { formatNextReview, formatPercent, formatWeight, percent, SpeakButton } from "../display";
+import { Button, Icon, type IconName } from "../../shared/kit";
+import type { ReviewLog, Word, WordState } from "../../shared/records";
+import {
+  formatNextReview,
+  formatPercent,
+  formatWeight,
+  percent,
+  SpeakButton,
+} from "../../word-kit/display";
 import type { GradeResult } from "../scheduler";
 
 type Figure = [label: string, value: ReactNode];

@@ -2,8 +2,8 @@
 
 import type { ReactNode } from "react";
 import { useNavigate } from "react-router-dom";
-import { Button, Icon, type IconName } from "../../app/kit";
-import { formatNextReview } from "../display";
+import { Button, Icon, type IconName } from "../../shared/kit";
+import { formatNextReview } from "../../word-kit/display";
 import type { StudyMode } from "../study-modes";
 import { StudyHeader } from "./StudyHeader";
 

@@ -2,8 +2,8 @@
 // other session that cannot draw a card.
 
 import { useNavigate } from "react-router-dom";
-import { Button, EmptyState, type IconName } from "../../app/kit";
-import { formatPercent } from "../display";
+import { Button, EmptyState, type IconName } from "../../shared/kit";
+import { formatPercent } from "../../word-kit/display";
 import type { PracticeSession } from "../session-store";
 
 export type EndSession = Pick<

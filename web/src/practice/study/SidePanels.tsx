@@ -1,6 +1,6 @@
 // Beside the sheet: this session's figures and the keys.
 
-import { formatPercent } from "../display";
+import { formatPercent } from "../../word-kit/display";
 import type { StudyMode } from "../study-modes";
 
 export interface SidePanelsProps {

@@ -2,8 +2,8 @@
 // below it either the actions or what followed the answer.
 
 import type { ChangeEvent, Ref } from "react";
-import { Button, DifficultyMeter } from "../../app/kit";
-import type { Word, WordState } from "../../model/records";
+import { Button, DifficultyMeter } from "../../shared/kit";
+import type { Word, WordState } from "../../shared/records";
 import { extraHintLimit } from "../hints";
 import type { Question } from "../question";
 import type { PracticeSession } from "../session-store";

@@ -2,7 +2,7 @@
 
 import type { ReactNode } from "react";
 import { Link } from "react-router-dom";
-import { Button, Icon } from "../../app/kit";
+import { Button, Icon } from "../../shared/kit";
 import { SoundToggle, type SoundToggleLook } from "../../sound/SoundToggle";
 
 export interface StudyHeaderProps {

@@ -1,20 +1,20 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router-dom";
-import { uiStore } from "../../app/ui-store";
-import { buildNewWord, initialWordState, type Word } from "../../model/records";
-import { wordBookStore } from "../../model/wordbook-store";
+import { uiStore } from "../../shared/ui-store";
+import { buildNewWord, initialWordState, type Word } from "../../shared/records";
+import { wordBookStore } from "../../wordbook/wordbook-store";
 import { defaultSettings, type AppSettings } from "../../settings/settings-model";
 import { settingsStore } from "../../settings/settings-store";
 import { effectPlayer } from "../../sound/effect-player";
 import { speechService } from "../../sound/speech-service";
-import { FakeBridge, installFakeBridge } from "../../testing/fakeBridge";
+import { FakeBridge, installFakeBridge } from "../../shared/testing/fakeBridge";
 import { practiceStore } from "../session-store";
 import { StudyPage } from "./StudyPage";
 
 // The gateway and the speech service look at the window when their modules load: the bridge,
 // with one English system voice, must be there before.
 await vi.hoisted(async () => {
-  const { installFakeBridge: install } = await import("../../testing/fakeBridge");
+  const { installFakeBridge: install } = await import("../../shared/testing/fakeBridge");
   install().on("tts_list_voices", () => [{ id: "v1", name: "Voice", lang: "en-US" }]);
 });
 

@@ -4,14 +4,14 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
 import { useLocation, useNavigate, useSearchParams } from "react-router-dom";
-import { LoadingState } from "../../app/kit";
-import { uiStore } from "../../app/ui-store";
-import { useWordBookStore } from "../../model/wordbook-store";
+import { LoadingState } from "../../shared/kit";
+import { uiStore } from "../../shared/ui-store";
+import { useWordBookStore } from "../../wordbook/wordbook-store";
 import { useSettingsStore } from "../../settings/settings-store";
 import { effectPlayer } from "../../sound/effect-player";
 import { speechService } from "../../sound/speech-service";
-import { percent, useSpeechAvailable } from "../display";
-import { modeView, poolWords } from "../pools";
+import { percent, useSpeechAvailable } from "../../word-kit/display";
+import { modeView, poolWords } from "../../word-kit/pools";
 import { practiceStore, usePracticeStore, type PracticePhase } from "../session-store";
 import { isDue, poolKind, type StudyMode } from "../study-modes";
 import { EndBlock, SessionReport } from "./SessionEnd";

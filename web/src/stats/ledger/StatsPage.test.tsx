@@ -1,15 +1,19 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { dayMs } from "../../model/records";
+import { dayMs } from "../../shared/records";
 import { defaultSettings } from "../../settings/settings-model";
 import { settingsStore } from "../../settings/settings-store";
-import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
+import {
+  installFakeBridge,
+  removeFakeBridge,
+  type FakeBridge,
+} from "../../shared/testing/fakeBridge";
 import { statsStore } from "../stats-store";
 import { log, openPage, settle, storeBook, word } from "../test-support";
 import { RetentionChart } from "./charts";
 import { areaPath, curvePoints, linePath, retentionY } from "./chart-geometry";
 
-vi.mock("../../app/gateway", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../../app/gateway")>();
+vi.mock("../../shared/gateway", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../../shared/gateway")>();
   return { ...actual, gateway: new actual.DesktopGateway() };
 });
 

@@ -2,8 +2,8 @@
 // it refreshes on opening, after each local midnight and on becoming visible; it only navigates.
 
 import { useCallback, useState } from "react";
-import { Button, EmptyState, Icon, LoadingState } from "../../app/kit";
-import { formatPercent, useDayRollover } from "../../practice/display";
+import { Button, EmptyState, Icon, LoadingState } from "../../shared/kit";
+import { formatPercent, useDayRollover } from "../../word-kit/display";
 import { FigureRows, StatCard } from "../StatCard";
 import { goalPercent, type Statistics } from "../statistics";
 import { statsStore, useStatsStore } from "../stats-store";

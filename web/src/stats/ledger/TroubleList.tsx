@@ -1,5 +1,5 @@
 import { useNavigate } from "react-router-dom";
-import { Button } from "../../app/kit";
+import { Button } from "../../shared/kit";
 import { rankText } from "../StatCard";
 import type { WrongWordStat } from "../statistics";
 

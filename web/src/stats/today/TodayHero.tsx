@@ -3,9 +3,9 @@
 
 import { useCallback, useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { Button } from "../../app/kit";
-import type { Word } from "../../model/records";
-import { HeroSlip, mottos, nextMotto, pickMotto } from "../../practice/display";
+import { Button } from "../../shared/kit";
+import type { Word } from "../../shared/records";
+import { HeroSlip, mottos, nextMotto, pickMotto } from "../../word-kit/display";
 
 export interface TodayHeroProps {
   words: readonly Word[];

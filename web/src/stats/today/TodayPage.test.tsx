@@ -1,14 +1,18 @@
 import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
-import { dayMs } from "../../model/records";
-import { wordBookStore } from "../../model/wordbook-store";
+import { dayMs } from "../../shared/records";
+import { wordBookStore } from "../../wordbook/wordbook-store";
 import { defaultSettings } from "../../settings/settings-model";
 import { settingsStore } from "../../settings/settings-store";
-import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../testing/fakeBridge";
+import {
+  installFakeBridge,
+  removeFakeBridge,
+  type FakeBridge,
+} from "../../shared/testing/fakeBridge";
 import { statsStore } from "../stats-store";
 import { log, openPage, settle, storeBook, word } from "../test-support";
 
-vi.mock("../../app/gateway", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("../../app/gateway")>();
+vi.mock("../../shared/gateway", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../../shared/gateway")>();
   return { ...actual, gateway: new actual.DesktopGateway() };
 });
 

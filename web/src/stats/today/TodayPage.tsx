@@ -4,9 +4,9 @@
 
 import { useCallback, useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { Button, EmptyState, Icon, LoadingState } from "../../app/kit";
-import { wordBookStore, useWordBookStore } from "../../model/wordbook-store";
-import { useDayRollover } from "../../practice/display";
+import { Button, EmptyState, Icon, LoadingState } from "../../shared/kit";
+import { wordBookStore, useWordBookStore } from "../../wordbook/wordbook-store";
+import { useDayRollover } from "../../word-kit/display";
 import { useSettingsStore } from "../../settings/settings-store";
 import { statsStore, useStatsStore } from "../stats-store";
 import { TodayHero } from "./TodayHero";

@@ -1,8 +1,8 @@
 // The lower half of the Today page: the day's four figures, the goal and the words to practise.
 
 import { Link } from "react-router-dom";
-import { Icon } from "../../app/kit";
-import { formatPercent } from "../../practice/display";
+import { Icon } from "../../shared/kit";
+import { formatPercent } from "../../word-kit/display";
 import { FigureRows, StatCard, rankText } from "../StatCard";
 import { goalPercent, type TodayStats, type WrongWordStat } from "../statistics";
 

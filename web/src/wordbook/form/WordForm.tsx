@@ -2,8 +2,8 @@
 // the page, which saves it; a failing save keeps the form open with its message.
 
 import { useId, useState, type FormEvent } from "react";
-import { Button, Modal } from "../../app/kit";
-import type { Word, WordGroup, WordInput } from "../../model/records";
+import { Button, Modal } from "../../shared/kit";
+import type { Word, WordGroup, WordInput } from "../../shared/records";
 import {
   checkWordForm,
   formToWordInput,
@@ -13,7 +13,7 @@ import {
   type WordFormField,
   type WordFormValues,
 } from "./word-form";
-import { errorMessage } from "../../app/lib/error-message";
+import { errorMessage } from "../../shared/lib/error-message";
 
 export interface WordFormProps {
   /** The word being edited, or null for a new one. */

@@ -6,7 +6,7 @@ import {
   fallbackDifficulty,
   type Word,
   type WordInput,
-} from "../../model/records";
+} from "../../shared/records";
 
 /** The form's fields, all texts except the difficulty; `groupId` is empty for no group. */
 export interface WordFormValues {

@@ -2,9 +2,9 @@
 // open the manager that moves words in and out of one. Every action's failure stays here.
 
 import { useState, type FormEvent } from "react";
-import { Button, Icon, InlineError, Modal } from "../../app/kit";
-import type { WordGroup } from "../../model/records";
-import { errorMessage } from "../../app/lib/error-message";
+import { Button, Icon, InlineError, Modal } from "../../shared/kit";
+import type { WordGroup } from "../../shared/records";
+import { errorMessage } from "../../shared/lib/error-message";
 import { DeleteDialog } from "../DeleteDialog";
 
 export interface GroupBarProps {

@@ -2,12 +2,12 @@
 // when saved, also one that belonged to another group until then.
 
 import { useMemo, useRef, useState } from "react";
-import { Button, Icon, InlineError, Modal } from "../../app/kit";
-import type { Word, WordGroup } from "../../model/records";
-import { filterWords } from "../../model/wordbook-store";
+import { Button, Icon, InlineError, Modal } from "../../shared/kit";
+import type { Word, WordGroup } from "../../shared/records";
+import { filterWords } from "../wordbook-store";
 import { rowMarker, useVisibleRows } from "../visible-rows";
 import { groupChanges, groupSelectionSummary, sortByWord } from "./group-edits";
-import { errorMessage } from "../../app/lib/error-message";
+import { errorMessage } from "../../shared/lib/error-message";
 
 export interface GroupManagerProps {
   group: WordGroup;

@@ -1,4 +1,4 @@
-import { buildNewWord, type Word } from "../../model/records";
+import { buildNewWord, type Word } from "../../shared/records";
 import { groupChanges, groupSelectionSummary, groupUpdateMessage, sortByWord } from "./group-edits";
 
 const word = (id: string, groupId: string | null): Word => ({

@@ -1,7 +1,7 @@
 // The group manager's arithmetic: which words a saved selection adds to a group and which it
 // takes out, and the notice that reports it.
 
-import type { Word } from "../../model/records";
+import type { Word } from "../../shared/records";
 
 export interface GroupChanges {
   /** Selected words not yet in the group, words of other groups included. */

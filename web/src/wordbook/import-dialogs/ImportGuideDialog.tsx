@@ -1,7 +1,7 @@
 // The format guide of word-list files: the two accepted roots, the fields, a complete record
 // and the rules of the import, with examples.
 
-import { Button, Modal } from "../../app/kit";
+import { Button, Modal } from "../../shared/kit";
 
 const rootExamples = [
   "// 写法一：单词数组",

@@ -2,7 +2,7 @@
 // import itself. A failure stays in the dialog for another try.
 
 import { useState, type FormEvent } from "react";
-import { Button, Icon, InlineError, Modal, Toggle } from "../../app/kit";
+import { Button, Icon, InlineError, Modal, Toggle } from "../../shared/kit";
 import { defaultImportGroupName, importGroupNameMax } from "./import-report";
 
 export interface ImportOptionsDialogProps {

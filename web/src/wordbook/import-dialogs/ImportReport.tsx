@@ -1,7 +1,7 @@
 // The outcome of a file import: the four counts, the group the new words went into, and the
 // first 30 records that were turned away.
 
-import { Button, Modal } from "../../app/kit";
+import { Button, Modal } from "../../shared/kit";
 import type { FileImportResult } from "../file-import";
 import { issuePosition, reportedIssues } from "./import-report";
 

@@ -1,7 +1,7 @@
 // The fixed rules of the import dialogs: the group name proposed for a chosen file and the part
 // of an import's issues the report lists.
 
-import type { ImportIssue } from "../../app/gateway";
+import type { ImportIssue } from "../../shared/gateway";
 
 export const importGroupNameMax = 30;
 const fallbackImportGroupName = "导入词表";

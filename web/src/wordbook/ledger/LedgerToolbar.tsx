@@ -2,9 +2,9 @@
 // import/export panel.
 
 import { useRef, useState } from "react";
-import { Button, Icon } from "../../app/kit";
-import { wordMarks, type WordMark } from "../../model/records";
-import type { PoolKind } from "../../model/records";
+import { Button, Icon } from "../../shared/kit";
+import { wordMarks, type WordMark } from "../../shared/records";
+import type { PoolKind } from "../../shared/records";
 import { poolLabel, type LedgerCounts, type LedgerFilters } from "./ledger";
 
 export interface LedgerToolbarProps {

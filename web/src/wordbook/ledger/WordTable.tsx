@@ -2,17 +2,17 @@
 // its row actions. Only the rows in view are drawn, so a book of thousands of words stays quick.
 
 import { memo, useEffect, useMemo, useRef } from "react";
-import { Icon, type IconName } from "../../app/kit";
-import type { Word, WordGroup, WordMark } from "../../model/records";
+import { Icon, type IconName } from "../../shared/kit";
+import type { Word, WordGroup, WordMark } from "../../shared/records";
 import {
   formatDateTime,
   formatNextReview,
   formatWeight,
   percent,
   SpeakButton,
-} from "../../practice/display";
-import type { PoolKind } from "../../model/records";
-import { isPoolFlag, modeState } from "../../practice/pools";
+} from "../../word-kit/display";
+import type { PoolKind } from "../../shared/records";
+import { isPoolFlag, modeState } from "../../word-kit/pools";
 import { rowMarker, useVisibleRows } from "../visible-rows";
 import { meaningsSummary } from "./ledger";
 

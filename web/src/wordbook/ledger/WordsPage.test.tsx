@@ -1,13 +1,13 @@
 import { cleanup, fireEvent, screen, within } from "@testing-library/react";
-import { uiStore } from "../../app/ui-store";
-import { buildNewWord, type Word, type WordGroup } from "../../model/records";
-import { wordBookStore } from "../../model/wordbook-store";
-import { FakeBridge, installFakeBridge } from "../../testing/fakeBridge";
+import { uiStore } from "../../shared/ui-store";
+import { buildNewWord, type Word, type WordGroup } from "../../shared/records";
+import { wordBookStore } from "../wordbook-store";
+import { FakeBridge, installFakeBridge } from "../../shared/testing/fakeBridge";
 import { WordsPage } from "./WordsPage";
-import { renderAt, settle } from "../../testing/render";
+import { renderAt, settle } from "../../shared/testing/render";
 
 await vi.hoisted(async () => {
-  const { installFakeBridge: install } = await import("../../testing/fakeBridge");
+  const { installFakeBridge: install } = await import("../../shared/testing/fakeBridge");
   install();
 });
 

@@ -3,10 +3,10 @@
 // change goes through the word-book store; outcomes are shown as notices or inline messages.
 
 import { useCallback, useEffect, useMemo, useState } from "react";
-import { Button, EmptyState, InlineError, LoadingState } from "../../app/kit";
-import { uiStore, type ToastTone } from "../../app/ui-store";
-import type { Word, WordGroup, WordInput } from "../../model/records";
-import { filterWords, listCategories, useWordBookStore } from "../../model/wordbook-store";
+import { Button, EmptyState, InlineError, LoadingState } from "../../shared/kit";
+import { uiStore, type ToastTone } from "../../shared/ui-store";
+import type { Word, WordGroup, WordInput } from "../../shared/records";
+import { filterWords, listCategories, useWordBookStore } from "../wordbook-store";
 import { useSettingsStore } from "../../settings/settings-store";
 import type { FileImportResult } from "../file-import";
 import { WordForm } from "../form/WordForm";
@@ -30,7 +30,7 @@ import {
 import { LedgerToolbar } from "./LedgerToolbar";
 import { WordTable } from "./WordTable";
 import { VocabPackHost } from "../VocabPackHost";
-import { errorMessage } from "../../app/lib/error-message";
+import { errorMessage } from "../../shared/lib/error-message";
 import { DeleteDialog } from "../DeleteDialog";
 
 const notify = (message: string, tone: ToastTone) => uiStore.getState().pushToast(message, tone);

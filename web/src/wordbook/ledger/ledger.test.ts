@@ -1,4 +1,4 @@
-import { buildNewWord, type Word, type WordGroup } from "../../model/records";
+import { buildNewWord, type Word, type WordGroup } from "../../shared/records";
 import {
   filterBadge,
   ledgerCounts,

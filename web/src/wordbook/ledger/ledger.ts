@@ -1,9 +1,9 @@
 // What the word book page derives from the word book on every render: the pool counts, the
 // words it shows, the empty case that applies, and the texts of its head and rows.
 
-import type { Word, WordGroup } from "../../model/records";
-import type { PoolKind } from "../../model/records";
-import { isPoolFlag, poolWords } from "../../practice/pools";
+import type { Word, WordGroup } from "../../shared/records";
+import type { PoolKind } from "../../shared/records";
+import { isPoolFlag, poolWords } from "../../word-kit/pools";
 
 export function poolLabel(pool: PoolKind): string {
   return pool === "dictation" ? "听写池" : "练习池";

@@ -5,12 +5,8 @@
 
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { asFactory, FakeIndexedDb } from "../../testing/fakeIndexedDb";
-import {
-  storeCommands,
-  type CommandArgs,
-  type StoreCommandName,
-} from "../../testing/storeCommands";
+import { asFactory, FakeIndexedDb } from "../testing/fakeIndexedDb";
+import { storeCommands, type CommandArgs, type StoreCommandName } from "../testing/storeCommands";
 import { IndexedDbEntries } from "./webEntries";
 import { WebGateway, webBackupsKey, webDbKey } from "./webGateway";
 

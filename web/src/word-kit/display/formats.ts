@@ -1,7 +1,7 @@
 // The texts in which dates, intervals, due times, weights and percentages are shown. Every
 // rounding here goes to the nearest whole number, halves upward (Math.round).
 
-import { dayMs } from "../../model/records";
+import { dayMs } from "../../shared/records";
 
 const minuteMs = 60_000;
 const hourMs = 3_600_000;

@@ -2,10 +2,10 @@
 // another every 10 s.
 
 import { useEffect, useState } from "react";
-import { Icon } from "../../app/kit";
-import type { Word } from "../../model/records";
+import { Icon } from "../../shared/kit";
+import type { Word } from "../../shared/records";
 import { speechService } from "../../sound/speech-service";
-import { randomItem, type RandomSource } from "../../app/lib/random";
+import { randomItem, type RandomSource } from "../../shared/lib/random";
 import { formatWeight } from "./formats";
 import { resultTag } from "./mottos";
 import { SpeakButton } from "./SpeakButton";

@@ -4,9 +4,9 @@
 // the browser store through it. Answers are the store's own: the native shapes (the count of
 // `delete_words`, import counts without `issues`) are the fake bridge's business.
 
-import type { CommandName } from "../app/bridge";
-import type { CommandGateway } from "../app/gateway/types";
-import type { ReviewLog, Word, WordGroup, WordMark } from "../model/records";
+import type { CommandName } from "../bridge";
+import type { CommandGateway } from "../gateway/types";
+import type { ReviewLog, Word, WordGroup, WordMark } from "../records";
 
 export type CommandArgs = Record<string, unknown>;
 export type StoreCall = (args: CommandArgs) => Promise<unknown>;

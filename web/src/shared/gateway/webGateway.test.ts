@@ -1,5 +1,5 @@
-import { buildNewWord, initialWordState, type ReviewLog, type Word } from "../../model/records";
-import { MemoryStorage, storageEntries } from "../../testing/memoryStorage";
+import { buildNewWord, initialWordState, type ReviewLog, type Word } from "../records";
+import { MemoryStorage, storageEntries } from "../testing/memoryStorage";
 import { WebGateway, webBackupsKey, webDbKey, webStoragePath } from "./webGateway";
 
 const t0 = 1_714_521_600_000;

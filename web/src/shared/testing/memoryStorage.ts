@@ -1,4 +1,4 @@
-import type { EntryStore } from "../app/gateway/webEntries";
+import type { EntryStore } from "../gateway/webEntries";
 
 /** A `Storage` held in memory, so a test owns its local-storage entries outright. */
 export class MemoryStorage implements Storage {

@@ -1,4 +1,4 @@
-import type { ReviewLog, Word, WordGroup, WordMark } from "../../model/records";
+import type { ReviewLog, Word, WordGroup, WordMark } from "../records";
 
 /** One record of a word-list file that was not imported (index -1: the file as a whole). */
 export interface ImportIssue {

@@ -7,7 +7,7 @@ import {
   type Word,
   type WordGroup,
   type WordState,
-} from "../model/records";
+} from "../shared/records";
 
 type PoolFields = Pick<Word, "enabled" | "dictationEnabled" | "groupId">;
 

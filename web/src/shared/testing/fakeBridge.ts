@@ -4,8 +4,8 @@
 // handler of its own, and a handler that throws a text rejects the call with that text, as the
 // native side does.
 
-import type { CommandName, HostBridge, HostChannel, HostChannelConstructor } from "../app/bridge";
-import { WebGateway } from "../app/gateway/webGateway";
+import type { CommandName, HostBridge, HostChannel, HostChannelConstructor } from "../bridge";
+import { WebGateway } from "../gateway/webGateway";
 import { MemoryStorage, storageEntries } from "./memoryStorage";
 import { storeCommands, type CommandArgs, type StoreCall } from "./storeCommands";
 

@@ -14,7 +14,7 @@ import {
   type Word,
   type WordGroup,
   type WordMark,
-} from "../../model/records";
+} from "../records";
 import type { BackupInfo, CommandGateway, ImportResult, Settings } from "./types";
 import { IndexedDbEntries, type EntryStore } from "./webEntries";
 

@@ -1,7 +1,7 @@
 // The Today page's two-line mottos, their random choice, and the result tags of the word slip.
 
-import type { ReviewResult } from "../../model/records";
-import type { RandomSource } from "../../app/lib/random";
+import type { ReviewResult } from "../../shared/records";
+import type { RandomSource } from "../../shared/lib/random";
 
 export interface Motto {
   lines: readonly [string, string];

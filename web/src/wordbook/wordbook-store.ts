@@ -4,22 +4,22 @@
 // failure leaves them as they were and reaches the caller unchanged.
 
 import { create } from "zustand";
-import { gateway, type ImportResult } from "../app/gateway";
-import { errorMessage } from "../app/lib/error-message";
-import { exportWords } from "../wordbook/export";
+import { gateway, type ImportResult } from "../shared/gateway";
+import { errorMessage } from "../shared/lib/error-message";
+import { exportWords } from "./export";
 import {
   importFile as importWordFile,
   type FileImportOptions,
   type FileImportResult,
-} from "../wordbook/file-import";
-import type { TextSource } from "../wordbook/import-batch";
+} from "./file-import";
+import type { TextSource } from "./import-batch";
 import {
   importVocabPack as importPack,
   undoVocabImport as undoPackImport,
   type PackImportOptions,
-} from "../wordbook/pack-import";
-import type { PackImportResult, VocabPack } from "../wordbook/packs";
-import { loadSeedWords } from "../wordbook/seed-loader";
+} from "./pack-import";
+import type { PackImportResult, VocabPack } from "./packs";
+import { loadSeedWords } from "./seed-loader";
 import {
   applyWordEdit,
   buildNewWord,
@@ -29,9 +29,9 @@ import {
   type WordGroup,
   type WordInput,
   type WordMark,
-} from "./records";
+} from "../shared/records";
 
-export { isQuotaError, webStorageCharLimit } from "../wordbook/pack-import";
+export { isQuotaError, webStorageCharLimit } from "./pack-import";
 
 export const wordBookMessages = {
   loadFailed: "词库加载失败",

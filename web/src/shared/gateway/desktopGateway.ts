@@ -1,4 +1,4 @@
-import type { ReviewLog, Word, WordGroup, WordMark } from "../../model/records";
+import type { ReviewLog, Word, WordGroup, WordMark } from "../records";
 import { invoke, type CommandName } from "../bridge";
 import { toCommandError } from "./commandError";
 import type { BackupInfo, CommandGateway, ImportResult, Settings } from "./types";

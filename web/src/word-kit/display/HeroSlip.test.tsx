@@ -1,6 +1,6 @@
 import { act, render, screen } from "@testing-library/react";
 import { fireEvent } from "@testing-library/react";
-import { buildNewWord, type Word } from "../../model/records";
+import { buildNewWord, type Word } from "../../shared/records";
 import { speechService } from "../../sound/speech-service";
 import { HeroSlip, pickSlipWord } from "./HeroSlip";
 

@@ -1,4 +1,4 @@
-import { dayMs } from "../../model/records";
+import { dayMs } from "../records";
 import { addDays, startOfDay, toDayKey } from "./calendar";
 
 describe("calendar days", () => {

@@ -1,6 +1,6 @@
 // The small button that speaks a word or sentence, shown only while speaking is possible.
 
-import { Icon } from "../../app/kit";
+import { Icon } from "../../shared/kit";
 import { useSettingsStore } from "../../settings/settings-store";
 import { speechService } from "../../sound/speech-service";
 import { useSpeechAvailable } from "./speech-hooks";

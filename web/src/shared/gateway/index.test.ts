@@ -1,4 +1,4 @@
-import { installFakeBridge, removeFakeBridge } from "../../testing/fakeBridge";
+import { installFakeBridge, removeFakeBridge } from "../testing/fakeBridge";
 
 async function freshGatewayModule() {
   vi.resetModules();

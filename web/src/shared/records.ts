@@ -1,7 +1,7 @@
 // The records the page builds and the back end stores, and the pure functions that make and
 // repair them. Every field a new or edited word carries is decided here.
 
-import { clamp } from "../app/lib/clamp";
+import { clamp } from "./lib/clamp";
 
 export const wordMarks = ["none", "starred", "later", "mastered"] as const;
 export type WordMark = (typeof wordMarks)[number];

@@ -1,5 +1,5 @@
-import { buildNewWord } from "../../model/records";
-import { MemoryStorage, storageEntries } from "../../testing/memoryStorage";
+import { buildNewWord } from "../records";
+import { MemoryStorage, storageEntries } from "../testing/memoryStorage";
 import { WebGateway } from "./webGateway";
 import { WriteWatch } from "./write-watch";
 

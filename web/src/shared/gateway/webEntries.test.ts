@@ -1,5 +1,5 @@
-import { asFactory, FakeIndexedDb } from "../../testing/fakeIndexedDb";
-import { MemoryStorage } from "../../testing/memoryStorage";
+import { asFactory, FakeIndexedDb } from "../testing/fakeIndexedDb";
+import { MemoryStorage } from "../testing/memoryStorage";
 import { IndexedDbEntries } from "./webEntries";
 import { WebGateway, webBackupsKey, webDbKey } from "./webGateway";
 

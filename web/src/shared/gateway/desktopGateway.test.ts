@@ -1,5 +1,5 @@
-import { buildNewWord, type ReviewLog, type WordGroup } from "../../model/records";
-import { FakeBridge, installFakeBridge, removeFakeBridge } from "../../testing/fakeBridge";
+import { buildNewWord, type ReviewLog, type WordGroup } from "../records";
+import { FakeBridge, installFakeBridge, removeFakeBridge } from "../testing/fakeBridge";
 import { toCommandError } from "./commandError";
 import { DesktopGateway } from "./desktopGateway";
 
