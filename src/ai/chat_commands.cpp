@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "contract/json_parse.h"
 #include "contract/json_text.h"
 
 namespace quillpad::ai {
@@ -252,7 +253,7 @@ std::string LineSplitter::rest() {
 // --- Replies ---
 
 std::string error_detail(std::string_view body) {
-  const Json parsed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const Json parsed = parse_outside_json(body);  // too deep counts as not JSON
   if (parsed.is_object()) {
     if (auto error = parsed.find("error"); error != parsed.end() && error->is_object()) {
       if (auto message = error->find("message"); message != error->end() && message->is_string()) {

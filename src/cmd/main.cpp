@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "contract/command.h"
+#include "contract/json_parse.h"
 #include "contract/json_text.h"
 #include "lib/dispatch.h"
 #include "lib/setup.h"
@@ -143,7 +144,7 @@ std::optional<RawCall> split_call(std::string_view line) {
 // argument reader there judges it.
 std::string run_line(const Services& services, Host& host, const std::string& line) {
   std::optional<RawCall> call = split_call(line);
-  Json name_value = call && call->cmd ? Json::parse(*call->cmd) : Json();
+  Json name_value = call && call->cmd ? parse_outside_json(*call->cmd) : Json();
   if (!name_value.is_string()) {
     return error_line("quillpad-cmd: expected {\"cmd\": NAME, \"args\": {...}}");
   }

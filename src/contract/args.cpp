@@ -1,5 +1,6 @@
 #include "contract/args.h"
 
+#include "contract/json_parse.h"
 #include "contract/json_value.h"
 
 namespace quillpad {
@@ -7,6 +8,8 @@ namespace quillpad {
 Args::Args(std::string_view command, std::string_view arguments) : command_(command) {
   if (arguments.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     arguments_ = Json::object();
+  } else if (!json_depth_within(arguments)) {
+    too_deep_ = true;  // never parsed: the first key read rejects the call
   } else {
     arguments_ = Json::parse(arguments, nullptr, /*allow_exceptions=*/false);
   }
@@ -20,6 +23,10 @@ void Args::reject(std::string_view key, const std::string& reason) {
 
 const Json* Args::find(std::string_view key, bool optional) {
   if (rejection_) return nullptr;
+  if (too_deep_) {
+    reject(key, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    return nullptr;
+  }
   if (!is_object_) {
     reject(key, "command " + command_ + " expected a value for key " + std::string(key) +
                     " but the IPC call used a bytes payload");

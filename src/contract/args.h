@@ -58,6 +58,7 @@ class Args {
   std::string command_;
   Json arguments_;
   bool is_object_;
+  bool too_deep_ = false;
   std::optional<std::string> rejection_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/webview_host.h"
 
+#include "contract/json_parse.h"
 #include "platform/bridge_text.h"
 #include "platform/gl_devices.h"
 
@@ -151,8 +152,7 @@ struct WebviewWindow::Impl {
       refuse(reply);
       return TRUE;
     }
-    Json name = Json::parse(envelope.begin() + static_cast<long>(first) + 1,
-                            envelope.begin() + static_cast<long>(second), nullptr, false);
+    Json name = parse_outside_json(std::string_view(envelope).substr(first + 1, second - first - 1));
     if (!name.is_string()) {
       refuse(reply);
       return TRUE;

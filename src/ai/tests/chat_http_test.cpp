@@ -10,6 +10,7 @@
 #include "ai/chat_commands.h"
 #include "ai/tests/http_fixture.h"
 #include "ai/tests/test_channel.h"
+#include "contract/json_parse.h"
 
 namespace quillpad::ai {
 namespace {
@@ -70,8 +71,15 @@ TEST_F(ChatOverHttp, RefusedAddressesSendNothing) {
   EXPECT_EQ(events.events(), (Lines{kWholeMeta, chunk("{}"), kDone}));
 }
 
+// {"error": [[...]], "message": "m"}, `levels` deep in all.
+std::string nested_error(size_t levels) {
+  return R"({"error":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') +
+         R"(,"message":"m"})";
+}
+
 TEST_F(ChatOverHttp, RefusedStatusesGiveErrorAndDoneWithoutMeta) {
   const std::string long_text(1000, 'z');
+  const std::string too_deep = nested_error(60000);
   struct Case {
     int status;
     std::string content_type;
@@ -85,6 +93,9 @@ TEST_F(ChatOverHttp, RefusedStatusesGiveErrorAndDoneWithoutMeta) {
       {502, "text/plain", long_text, "模型接口返回 502：" + long_text.substr(0, 240)},
       // A refused event stream is still a refusal.
       {429, "text/event-stream", "data: slow down\n", "模型接口返回 429：data: slow down"},
+      // A body nested past the depth limit is not read as JSON: its text is the detail.
+      {500, "application/json", nested_error(kMaxJsonDepth), "模型接口返回 500：m"},
+      {500, "application/json", too_deep, "模型接口返回 500：" + too_deep.substr(0, 240)},
   };
   for (const Case& c : cases) {
     HttpFixture server([&](const FixtureRequest&) { return reply(c.status, c.content_type, {c.body}); });

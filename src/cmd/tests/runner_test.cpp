@@ -116,15 +116,41 @@ TEST_F(Runner, PassesTheArgumentTextThroughAsItCame) {
   });
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_EQ(r.lines.size(), 5u) << r.stderr_text;
-  EXPECT_EQ(r.lines[0],
-            R"({"err": "invalid args `key` for command `set_setting`: command set_setting expected )"
-            R"(a value for key key but the IPC call used a bytes payload"})");
-  EXPECT_EQ(r.lines[1],
-            R"({"err": "invalid args `id` for command `delete_word`: invalid type: sequence, )"
-            R"(expected a string"})");
+  EXPECT_EQ(r.lines[0], R"({"err": "invalid args `key` for command `set_setting`: JSON nested )"
+                        R"(deeper than 256 levels"})");
+  EXPECT_EQ(r.lines[1], R"({"err": "invalid args `id` for command `delete_word`: JSON nested )"
+                        R"(deeper than 256 levels"})");
   EXPECT_EQ(r.lines[2], R"({"ok": null})");
   EXPECT_EQ(r.lines[3], R"({"ok": {"a\"b":"é\n"}})");  // an argument text no command reads
   EXPECT_EQ(r.lines[4], r.lines[3]);
+}
+
+// A deep value followed by another key once overflowed the stack, in the
+// argument text and in the command name alike.
+TEST_F(Runner, DeeplyNestedTextIsAnsweredAndTheRunnerGoesOn) {
+  auto nested = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  auto insert = [](const std::string& id) {
+    return R"({"cmd":"insert_word","args":{"word":{"id":)" + id + R"(,"word":"apple"}}})";
+  };
+  Outcome r = run({
+      insert(nested(254)),  // with the arguments' object and the word's: 256 levels
+      insert(nested(255)),
+      insert(nested(200000)),
+      R"({"cmd":"list_words","args":{"x":)" + nested(200000) + R"(,"y":1}})",
+      R"({"cmd":{"a":)" + nested(200000) + R"(,"b":1}})",
+      std::string(R"({"cmd":"insert_word","args":{"word":)") + kWord + "}}",
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.lines.size(), 6u) << r.stderr_text;
+  EXPECT_EQ(r.lines[0], R"({"err": "invalid args `word` for command `insert_word`: invalid type: )"
+                        R"(sequence, expected a string"})");
+  const std::string too_deep = R"({"err": "invalid args `word` for command `insert_word`: JSON )"
+                               R"(nested deeper than 256 levels"})";
+  EXPECT_EQ(r.lines[1], too_deep);
+  EXPECT_EQ(r.lines[2], too_deep);
+  EXPECT_EQ(r.lines[3], R"({"ok": []})");
+  EXPECT_TRUE(r.lines[4].starts_with(R"({"err": "quillpad-cmd: )")) << r.lines[4];
+  EXPECT_EQ(r.lines[5], R"({"ok": null})");
 }
 
 TEST_F(Runner, DataKeepsAcrossStarts) {

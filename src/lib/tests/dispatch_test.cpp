@@ -4,6 +4,7 @@
 #include <random>
 
 #include "contract/command.h"
+#include "contract/json_parse.h"
 #include "lib/dispatch.h"
 #include "lib/setup.h"
 
@@ -86,6 +87,49 @@ TEST_F(Dispatch, ARejectedCallChangesNothing) {
   EXPECT_EQ(call("set_words_group", R"({"ids":["w_1"],"groupId":"g_1","now":6})"), "ok null");
   EXPECT_EQ(call("set_words_group", R"({"ids":["w_1"],"groupId":null,"now":7})"), "ok null");
   EXPECT_NE(call("list_words", "{}").find("\"groupId\":null,"), std::string::npos);
+}
+
+std::string nested(size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// A deep value followed by more keys once overflowed the stack while the
+// argument text was parsed. The object of the arguments is one level, a
+// record inside it another.
+TEST_F(Dispatch, DeeplyNestedArgumentsAreRefusedWithoutEndingTheProgram) {
+  const std::string too_deep = "JSON nested deeper than 256 levels";
+  auto word = [](const std::string& id) { return R"({"id":)" + id + R"(,"word":"apple","x":1})"; };
+  struct Case {
+    std::string name;
+    std::string args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"insert_word", R"({"word":)" + word(nested(kMaxJsonDepth - 2)) + "}",
+       "err invalid args `word` for command `insert_word`: invalid type: sequence, expected a string"},
+      {"insert_word", R"({"word":)" + word(nested(kMaxJsonDepth - 1)) + "}",
+       "err invalid args `word` for command `insert_word`: " + too_deep},
+      {"insert_word", R"({"word":)" + word(nested(200000)) + "}",
+       "err invalid args `word` for command `insert_word`: " + too_deep},
+      {"import_words", R"({"words":[)" + word(nested(200000)) + R"(],"replaceState":false})",
+       "err invalid args `words` for command `import_words`: " + too_deep},
+      // The text is not read at all, so the first key the command reads names it.
+      {"submit_review", R"({"word":{},"log":)" + word(nested(200000)) + "}",
+       "err invalid args `word` for command `submit_review`: " + too_deep},
+      {"ai_chat_stream",
+       R"({"request":{"requestId":"r","url":"http://127.0.0.1:9/","apiKey":"k","body":)" +
+           nested(200000) + R"(,"x":1},"onEvent":{"channel":1}})",
+       "err invalid args `request` for command `ai_chat_stream`: " + too_deep},
+      // Up to the limit an unread key is ignored as any other.
+      {"set_setting", R"({"key":"k","value":"v","now":1,"x":)" + nested(kMaxJsonDepth - 1) + "}",
+       "ok null"},
+      {"set_setting", R"({"key":"k","value":"v","now":1,"x":)" + nested(kMaxJsonDepth) + "}",
+       "err invalid args `key` for command `set_setting`: " + too_deep},
+      // A command that reads no argument never looks at the text.
+      {"list_words", R"({"x":)" + nested(200000) + R"(,"y":1})", "ok []"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call(c.name, c.args), c.answer) << c.name << " " << c.args.substr(0, 80);
+  }
+  EXPECT_EQ(call("get_settings", "{}"), R"(ok {"k":"v"})");
 }
 
 TEST(Setup, ALogsFileDoesNotStopStartUpButAnUnopenableDatabaseDoes) {
