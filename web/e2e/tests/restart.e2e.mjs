@@ -8,6 +8,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
+import { wordRecord } from "../../../bench/word-records.mjs";
 import { probe, storedEntries, test } from "../harness.mjs";
 
 const rounds = 3;
@@ -150,42 +151,19 @@ test("a book an earlier version kept in local storage opens, moved into IndexedD
   baseUrl,
 }) => {
   const now = 1_714_521_600_000;
-  const state = {
-    weight: 3,
-    stabilityDays: 0.25,
-    intervalDays: 0,
-    easeFactor: 2.5,
-    repetitions: 0,
-    consecutiveCorrect: 0,
-    attemptCount: 0,
-    correctCount: 0,
-    wrongCount: 0,
-    hintCount: 0,
-    lastReviewedAt: null,
-    lastResult: null,
-    nextReviewAt: now,
-  };
   const word = {
+    ...wordRecord(
+      {
+        word: "Carried",
+        meanings: ["带过来的"],
+        notes: "旧版",
+        category: "核心词汇",
+        difficulty: 2,
+      },
+      now,
+    ),
     id: "w_carried",
-    word: "Carried",
-    normalizedWord: "carried",
-    meanings: ["带过来的"],
-    acceptedAnswers: [],
-    phonetic: null,
-    exampleSentence: null,
-    notes: "旧版",
-    category: "核心词汇",
-    tags: [],
-    difficulty: 2,
-    ...state,
-    createdAt: now,
-    updatedAt: now,
-    enabled: true,
-    studyEnabled: true,
-    groupId: null,
     mark: "starred",
-    dictationEnabled: true,
-    dictationState: state,
   };
   const book = { words: [word], groups: [], logs: [], settings: { seed_imported: "true" } };
   const oldTexts = {
