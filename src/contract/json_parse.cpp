@@ -1,25 +1,31 @@
 #include "contract/json_parse.h"
 
+#include <cstring>
+
 namespace quillpad {
 
 bool json_depth_within(std::string_view text, std::size_t limit) {
   std::size_t depth = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    switch (text[i]) {
-      case '"':
-        for (++i; i < text.size() && text[i] != '"'; ++i) {
-          if (text[i] == '\\') ++i;
-        }
-        break;
-      case '[':
-      case '{':
-        if (++depth > limit) return false;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default: break;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    const char c = *at++;
+    if (c == '"') {
+      // Strings are most of a record's text: jump from quote to quote. A
+      // quote ends the string unless an odd run of backslashes escapes it;
+      // such a run never reaches back past `at`, which follows a quote.
+      for (;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(at, '"', end - at));
+        if (quote == nullptr) return true;  // unterminated: the parser's to judge
+        const char* run = quote;
+        while (run > at && run[-1] == '\\') --run;
+        at = quote + 1;
+        if ((quote - run) % 2 == 0) break;
+      }
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
     }
   }
   return true;

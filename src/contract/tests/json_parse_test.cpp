@@ -18,6 +18,10 @@ TEST(JsonDepth, CountsOpenStructuresOutsideStrings) {
       {R"(["\"[[[{{{"])", true},
       // An escaped backslash does end before the quote that follows it.
       {R"(["\\",[[1]]])", false},
+      {R"(["a\\\\",[[1]]])", false},
+      // An escaped backslash then an escaped quote: the string goes on.
+      {R"(["\\\"[[[",1])", true},
+      {R"(["x\"y\"z","[[["])", true},
       // Closers free their level again.
       {"[[]] [[]] [[]]", true},
       // Text that is not JSON is left to the parser.
