@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "contract/json_parse.h"
+
 namespace quillpad {
 
 namespace {
@@ -74,6 +76,26 @@ void append_ascii_json(std::string& out, std::string_view json) {
       }
     }
   }
+}
+
+namespace {
+
+bool same_key(std::string_view given, std::string_view expected) {
+  if (given.size() != expected.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < given.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ expected[i]);
+  return diff == 0;
+}
+
+}  // namespace
+
+std::optional<BridgeCall> read_bridge_envelope(std::string_view envelope, std::string_view key) {
+  std::size_t first = envelope.find('\n');
+  std::size_t second = first == std::string_view::npos ? first : envelope.find('\n', first + 1);
+  if (second == std::string_view::npos || !same_key(envelope.substr(0, first), key)) return std::nullopt;
+  Json name = parse_outside_json(envelope.substr(first + 1, second - first - 1));
+  if (!name.is_string()) return std::nullopt;
+  return BridgeCall{name.get<std::string>(), envelope.substr(second + 1)};
 }
 
 }  // namespace quillpad

@@ -1,6 +1,7 @@
-// The text form in which answers cross the host bridge to the page.
+// The text forms in which calls and answers cross the host bridge.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,17 @@ namespace quillpad {
 // JSON strings, so the escapes are always in place. A byte that does not
 // begin a well-formed UTF-8 sequence becomes \ufffd.
 void append_ascii_json(std::string& out, std::string_view json);
+
+// One page call as it crosses the bridge: "<key>\n<command as a JSON
+// string>\n<arguments as JSON text>".
+struct BridgeCall {
+  std::string command;
+  std::string_view args;  // a view into the envelope
+};
+
+// The call in `envelope`, or nothing when it does not carry `key` (compared
+// in constant time) or is not of that form. The arguments are left as text
+// for the command's strict reader.
+std::optional<BridgeCall> read_bridge_envelope(std::string_view envelope, std::string_view key);
 
 }  // namespace quillpad

@@ -1,6 +1,5 @@
 #include "platform/webview_host.h"
 
-#include "contract/json_parse.h"
 #include "platform/bridge_text.h"
 #include "platform/gl_devices.h"
 
@@ -24,13 +23,6 @@ bool is_app_url(std::string_view uri, std::string_view origin) {
   if (!uri.starts_with(origin)) return false;
   std::string_view rest = uri.substr(origin.size());
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
-}
-
-bool same_key(std::string_view given, std::string_view expected) {
-  if (given.size() != expected.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < given.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ expected[i]);
-  return diff == 0;
 }
 
 // The answer as the bridge script reads it, in pure ASCII (see
@@ -144,22 +136,14 @@ struct WebviewWindow::Impl {
     gchar* raw = jsc_value_to_string(value);
     std::string envelope(raw);
     g_free(raw);
-    // key "\n" command as a JSON string "\n" the argument object as JSON
-    std::size_t first = envelope.find('\n');
-    std::size_t second = first == std::string::npos ? first : envelope.find('\n', first + 1);
-    if (second == std::string::npos ||
-        !same_key(std::string_view(envelope).substr(0, first), self->options.bridge_key)) {
-      refuse(reply);
-      return TRUE;
-    }
-    Json name = parse_outside_json(std::string_view(envelope).substr(first + 1, second - first - 1));
-    if (!name.is_string()) {
+    std::optional<BridgeCall> call = read_bridge_envelope(envelope, self->options.bridge_key);
+    if (!call) {
       refuse(reply);
       return TRUE;
     }
     auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                      JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
-                                     name.get<std::string>(), received, {}, {}};
+                                     call->command, received, {}, {}};
     Resolver resolve = [self, pending](Answer answer) {
       pending->answered = Clock::now();
       std::string json = answer_json(answer);
@@ -171,8 +155,7 @@ struct WebviewWindow::Impl {
         self->queue.post([pending, json = std::move(json)] { send_reply(pending, json); });
       }
     };
-    std::string_view args = std::string_view(envelope).substr(second + 1);
-    self->options.on_call(name.get<std::string>(), args, std::move(resolve));
+    self->options.on_call(call->command, call->args, std::move(resolve));
     return TRUE;
   }
 

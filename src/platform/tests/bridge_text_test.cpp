@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace quillpad {
@@ -61,6 +62,42 @@ TEST(AsciiJson, TheEscapedTextReadsBackAsTheSameValues) {
   std::string escaped = ascii(text);
   for (unsigned char c : escaped) ASSERT_LT(c, 0x80);
   EXPECT_EQ(nlohmann::ordered_json::parse(escaped), nlohmann::ordered_json::parse(text));
+}
+
+// Only an envelope with this start's key and a JSON string for the command
+// reaches a command; everything else is refused before any work.
+TEST(BridgeEnvelope, ReadsOnlyWellFormedCallsWithTheKey) {
+  const std::string key = "k3y-of-twenty-chars!";
+  struct Case {
+    const char* name;
+    std::string envelope;
+    std::optional<std::string> command;  // nothing: refused
+    std::string args;
+  };
+  const std::string deep_name = std::string(300, '[') + std::string(300, ']');
+  const Case cases[] = {
+      {"a call with the key", key + "\n\"list_words\"\n{}", "list_words", "{}"},
+      {"arguments keep their text, line breaks included", key + "\n\"insert_word\"\n{\"a\":\n1.0}",
+       "insert_word", "{\"a\":\n1.0}"},
+      {"an escaped command name", key + "\n\"get_\\u0073ettings\"\n{}", "get_settings", "{}"},
+      {"no key", "\n\"list_words\"\n{}", std::nullopt, ""},
+      {"the key without the separator", key + "\"list_words\"\n{}", std::nullopt, ""},
+      {"another key of the same length", "k3y-of-twenty-chars?\n\"list_words\"\n{}", std::nullopt, ""},
+      {"the key cut short", key.substr(0, 19) + "\n\"list_words\"\n{}", std::nullopt, ""},
+      {"the key with more after it", key + "x\n\"list_words\"\n{}", std::nullopt, ""},
+      {"no arguments line", key + "\n\"list_words\"", std::nullopt, ""},
+      {"a command that is not a string", key + "\n42\n{}", std::nullopt, ""},
+      {"a command that is not JSON", key + "\nlist_words\n{}", std::nullopt, ""},
+      {"a command nested past the depth limit", key + "\n" + deep_name + "\n{}", std::nullopt, ""},
+      {"an empty envelope", "", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<BridgeCall> call = read_bridge_envelope(c.envelope, key);
+    ASSERT_EQ(call.has_value(), c.command.has_value()) << c.name;
+    if (!call) continue;
+    EXPECT_EQ(call->command, *c.command) << c.name;
+    EXPECT_EQ(call->args, c.args) << c.name;
+  }
 }
 
 }  // namespace
