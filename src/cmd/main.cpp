@@ -121,7 +121,7 @@ struct RawCall {
 };
 
 std::optional<RawCall> split_call(std::string_view line) {
-  if (!Json::accept(line)) return std::nullopt;
+  if (!is_json_text(line)) return std::nullopt;
   size_t pos = skip_space(line, 0);
   if (line[pos] != '{') return std::nullopt;
   RawCall call;

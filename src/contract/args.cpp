@@ -1,5 +1,8 @@
 #include "contract/args.h"
 
+#include <cmath>
+#include <utility>
+
 #include "contract/json_parse.h"
 #include "contract/json_value.h"
 
@@ -8,10 +11,10 @@ namespace quillpad {
 Args::Args(std::string_view command, std::string_view arguments) : command_(command) {
   if (arguments.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     arguments_ = Json::object();
-  } else if (!json_depth_within(arguments)) {
-    too_deep_ = true;  // never parsed: the first key read rejects the call
   } else {
-    arguments_ = Json::parse(arguments, nullptr, /*allow_exceptions=*/false);
+    OutsideJson read = read_outside_json(arguments);
+    too_deep_ = read.fault == JsonFault::too_deep;  // the first key read rejects the call
+    arguments_ = std::move(read.value);
   }
   is_object_ = arguments_.is_object();
 }
@@ -53,7 +56,21 @@ T Args::read(std::string_view key, bool optional) {
 
 std::string Args::text(std::string_view key) { return read<std::string>(key, false); }
 int64_t Args::integer(std::string_view key) { return read<int64_t>(key, false); }
-float Args::f32(std::string_view key) { return static_cast<float>(read<double>(key, false)); }
+float Args::f32(std::string_view key) {
+  // A finite number past float's range would round to infinity: it is no
+  // float, so it is refused like any value of the wrong type. Beyond the
+  // largest float the limit lies half a step on, where rounding stops.
+  constexpr double kPastFloat = 0x1.ffffffp127;
+  double wide = 0;
+  if (const Json* value = find(key)) {
+    if (auto reason = read_json_value(*value, wide)) {
+      reject(key, *reason);
+    } else if (!(std::fabs(wide) < kPastFloat)) {
+      reject(key, type_error<double>(describe_json(*value)));
+    }
+  }
+  return ok() ? static_cast<float>(wide) : 0.0f;
+}
 bool Args::boolean(std::string_view key) { return read<bool>(key, false); }
 std::vector<std::string> Args::texts(std::string_view key) {
   return read<std::vector<std::string>>(key, false);

@@ -72,8 +72,20 @@ TEST(ErrorDetail, PrefersTheServicesMessageThenTheCutBody) {
       {" \r\n\u3000", "接口没有返回错误详情"},
       {"  Bad gateway\n", "Bad gateway"},
       {"  " + chinese + "  ", first_240},
+      // A raw NUL makes the body no JSON: its text is the detail.
+      {std::string(R"({"message":"hidden"})") + '\0' + "tail", std::string(R"({"message":"hidden"})") + '\0' + "tail"},
+      // A repeated key: the last value counts.
+      {R"({"message":"first","message":"last"})", "last"},
   };
   for (const auto& [body, detail] : cases) EXPECT_EQ(error_detail(body), detail) << body;
+}
+
+// A wide body is read in time close to its size; the message is its last member.
+TEST(ErrorDetail, FindsTheMessageOfAWideBody) {
+  std::string body = "{";
+  for (int i = 0; i < 256000; ++i) body += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  body += R"("error":{"message":"overloaded"}})";
+  EXPECT_EQ(error_detail(body), "overloaded");
 }
 
 TEST(IsEventStream, ReadsTheFirstContentTypeExactly) {

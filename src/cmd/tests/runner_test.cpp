@@ -153,6 +153,47 @@ TEST_F(Runner, DeeplyNestedTextIsAnsweredAndTheRunnerGoesOn) {
   EXPECT_EQ(r.lines[5], R"({"ok": null})");
 }
 
+// Past the text's own end, a raw NUL is still no end of the line, and no
+// float argument reads as infinity.
+TEST_F(Runner, ARawNulOrAFloatPastRangeIsRefused) {
+  const std::string nul(1, '\0');
+  Outcome r = run({
+      R"({"cmd":"list_groups"})" + nul + "garbage ]]] not json",
+      R"({"cmd":"list_groups")" + nul + "}",
+      R"({"cmd":"set_setting","args":{"key":"k","value":"v","now":1})" + nul + R"({"now":2}})",
+      R"({"cmd":"set_setting","args":{"key":"k","value":"v\u0000w","now":1}})",
+      R"({"cmd":"tts_speak","args":{"text":"hi","voiceId":null,"rate":1e300,"volume":1}})",
+      R"({"cmd":"tts_speak","args":{"text":"hi","voiceId":null,"rate":1,"volume":-3.5e38}})",
+      R"({"cmd":"get_settings"})",
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.lines.size(), 7u) << r.stderr_text;
+  EXPECT_TRUE(r.lines[0].starts_with(R"({"err": "quillpad-cmd: )")) << r.lines[0];
+  EXPECT_TRUE(r.lines[1].starts_with(R"({"err": "quillpad-cmd: )")) << r.lines[1];
+  EXPECT_TRUE(r.lines[2].starts_with(R"({"err": "quillpad-cmd: )")) << r.lines[2];
+  EXPECT_EQ(r.lines[3], R"({"ok": null})");
+  EXPECT_EQ(r.lines[4], R"({"err": "invalid args `rate` for command `tts_speak`: invalid type: )"
+                        R"(floating point `1e+300`, expected a number"})");
+  EXPECT_EQ(r.lines[5], R"({"err": "invalid args `volume` for command `tts_speak`: invalid type: )"
+                        R"(floating point `-3.5e+38`, expected a number"})");
+  EXPECT_EQ(r.lines[6], R"({"ok": {"k":"v\u0000w"}})");
+}
+
+// A line of a quarter of a million members, in the line and in its
+// arguments, is answered in time close to its size.
+TEST_F(Runner, AWideLineIsAnsweredWhole) {
+  std::string members;
+  for (int i = 0; i < 256000; ++i) members += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  Outcome r = run({
+      R"({"cmd":"set_setting","args":{)" + members + R"("key":"k","value":"v","now":1}})",
+      "{" + members + R"("cmd":"get_settings","args":{)" + members + R"("x":0}})",
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.lines.size(), 2u) << r.stderr_text;
+  EXPECT_EQ(r.lines[0], R"({"ok": null})");
+  EXPECT_EQ(r.lines[1], R"({"ok": {"k":"v"}})");
+}
+
 TEST_F(Runner, DataKeepsAcrossStarts) {
   run({R"({"cmd":"set_setting","args":{"key":"theme","value":"paper","now":1}})"});
   Outcome r = run({R"({"cmd":"get_settings","args":{}})"});

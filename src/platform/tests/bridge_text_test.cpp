@@ -90,6 +90,16 @@ TEST(BridgeEnvelope, ReadsOnlyWellFormedCallsWithTheKey) {
       {"a command that is not JSON", key + "\nlist_words\n{}", std::nullopt, ""},
       {"a command nested past the depth limit", key + "\n" + deep_name + "\n{}", std::nullopt, ""},
       {"an empty envelope", "", std::nullopt, ""},
+      // A raw NUL is no end of the text: the name around it is not JSON.
+      {"a NUL after the command name", key + "\n\"list_words\"" + std::string(1, '\0') + "junk\n{}",
+       std::nullopt, ""},
+      {"a NUL before the command name", key + "\n" + std::string(1, '\0') + "\"list_words\"\n{}",
+       std::nullopt, ""},
+      {"a NUL inside the command name", key + "\n\"list" + std::string(1, '\0') + "words\"\n{}",
+       std::nullopt, ""},
+      // The arguments go on whole, NUL included, for the argument reader to refuse.
+      {"a NUL in the arguments", key + "\n\"get_settings\"\n{\"a\":1}" + std::string(1, '\0') + "{\"a\":2",
+       "get_settings", "{\"a\":1}" + std::string(1, '\0') + "{\"a\":2"},
   };
   for (const Case& c : cases) {
     std::optional<BridgeCall> call = read_bridge_envelope(c.envelope, key);
