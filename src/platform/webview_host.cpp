@@ -133,9 +133,12 @@ struct WebviewWindow::Impl {
       refuse(reply);
       return TRUE;
     }
-    gchar* raw = jsc_value_to_string(value);
-    std::string envelope(raw);
-    g_free(raw);
+    // As bytes: the text as a C string would end at a NUL the page put in it.
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string envelope(text == nullptr ? "" : text, text == nullptr ? 0 : size);
+    g_bytes_unref(bytes);
     std::optional<BridgeCall> call = read_bridge_envelope(envelope, self->options.bridge_key);
     if (!call) {
       refuse(reply);

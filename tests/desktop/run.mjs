@@ -148,6 +148,32 @@ check("commands round-trip; rejections carry the exact text", async (s) => {
   assert.deepEqual(await invoke(s, "List_words", {}), { error: "Command List_words not found" });
 });
 
+check("a raw NUL is no end of a call's text, and no float argument reads as infinity", async (s) => {
+  // Text handed to the relay as the page's bridge hands it, NUL bytes and all.
+  const answers = await s.runAsync(`
+    const send = (text) => new Promise((resolve) => {
+      const id = 900000 + Math.floor(Math.random() * 100000);
+      document.addEventListener("quillpad-answer-" + id, (event) => resolve(event.detail), { once: true });
+      document.dispatchEvent(new CustomEvent("quillpad-call", { detail: id + "\\n" + text, cancelable: true }));
+    });
+    return [
+      await send('"list_groups"\\n{}'),
+      await send('"list_groups"\\u0000junk\\n{}'),
+      await send('"set_setting"\\n{"key":"k","value":"v","now":1}\\u0000{"now":2}'),
+    ];`);
+  const [plain, nulInName, nulInArgs] = answers.value;
+  assert.ok(plain.startsWith('{"ok":true,'), plain);
+  assert.equal(nulInName, "bridge call refused");
+  assert.deepEqual(JSON.parse(nulInArgs), {
+    ok: false,
+    error:
+      "invalid args `key` for command `set_setting`: command set_setting expected a value for key key but the IPC call used a bytes payload",
+  });
+  assert.deepEqual(await invoke(s, "tts_speak", { text: "hi", voiceId: null, rate: 1e300, volume: 1 }), {
+    error: "invalid args `rate` for command `tts_speak`: invalid type: floating point `1e+300`, expected a number",
+  });
+});
+
 check("the bridge refuses calls without the key, and exists only in the app's main frame", async (s) => {
   const forged = await s.runAsync(
     `return await window.webkit.messageHandlers.quillpad.postMessage('xxxxxxxxxxxxxxxxxxxx\\n"list_words"\\n{}');`,
