@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -14,11 +16,60 @@ bool has_raw_nul(std::string_view text) {
   return std::memchr(text.data(), '\0', text.size()) != nullptr;
 }
 
+// The index's hash: SipHash-1-3 under a key drawn once per process, so
+// that no sender can choose member names that all land in one slot and
+// turn the look for a key back into a walk through thousands.
+class KeyHash {
+ public:
+  KeyHash() {
+    std::random_device random;
+    k0_ = (std::uint64_t{random()} << 32) ^ random();
+    k1_ = (std::uint64_t{random()} << 32) ^ random();
+  }
+
+  std::uint64_t operator()(std::string_view text) const {
+    std::uint64_t v0 = 0x736f6d6570736575ULL ^ k0_;
+    std::uint64_t v1 = 0x646f72616e646f6dULL ^ k1_;
+    std::uint64_t v2 = 0x6c7967656e657261ULL ^ k0_;
+    std::uint64_t v3 = 0x7465646279746573ULL ^ k1_;
+    auto round = [&] {
+      v0 += v1, v1 = std::rotl(v1, 13), v1 ^= v0, v0 = std::rotl(v0, 32);
+      v2 += v3, v3 = std::rotl(v3, 16), v3 ^= v2;
+      v0 += v3, v3 = std::rotl(v3, 21), v3 ^= v0;
+      v2 += v1, v1 = std::rotl(v1, 17), v1 ^= v2, v2 = std::rotl(v2, 32);
+    };
+    const std::size_t whole = text.size() & ~std::size_t{7};
+    for (std::size_t i = 0; i < whole; i += 8) {
+      std::uint64_t word = 0;
+      for (int b = 0; b < 8; ++b) word |= std::uint64_t{static_cast<unsigned char>(text[i + b])} << (8 * b);
+      v3 ^= word, round(), v0 ^= word;
+    }
+    std::uint64_t last = std::uint64_t{text.size()} << 56;
+    for (std::size_t i = whole; i < text.size(); ++i) {
+      last |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i - whole));
+    }
+    v3 ^= last, round(), v0 ^= last;
+    v2 ^= 0xff;
+    round(), round(), round();
+    return v0 ^ v1 ^ v2 ^ v3;
+  }
+
+ private:
+  std::uint64_t k0_;
+  std::uint64_t k1_;
+};
+
+const KeyHash& key_hash() {
+  static const KeyHash hash;
+  return hash;
+}
+
 // Builds the tree from the parser's events. Each open object gathers its
 // members in a plain vector, which moves them when it grows, and hands them
 // to the ordered object once, at its close. Repeated keys are found by a
-// linear look for narrow objects and through an index once an object grows
-// wide, so no member is ever looked for among thousands.
+// linear look in narrow objects and through an index of member positions
+// (open addressing, at most half full) once an object grows wide, so no
+// member is ever looked for among thousands.
 class TreeBuilder {
  public:
   using string_t = Json::string_t;
@@ -57,13 +108,13 @@ class TreeBuilder {
   }
 
  private:
-  static constexpr std::size_t kIndexFrom = 16;  // members before an object gets its key index
+  static constexpr std::size_t kIndexFrom = 16;  // members before an object gets its index
 
   struct Frame {
     bool object = false;
     Json array;
     std::vector<std::pair<std::string, Json>> members;
-    std::unordered_map<std::string, std::size_t> index;
+    std::vector<std::size_t> slots;  // member position + 1; 0 is a free slot
     std::string key;
   };
 
@@ -91,27 +142,42 @@ class TreeBuilder {
       frame.array.get_ref<Json::array_t&>().push_back(std::move(value));
       return true;
     }
-    if (Json* existing = find(frame)) {
+    std::size_t* slot = frame.slots.empty() ? nullptr : &index_slot(frame, frame.key);
+    Json* existing = slot != nullptr ? (*slot != 0 ? &frame.members[*slot - 1].second : nullptr)
+                                     : linear_find(frame);
+    if (existing != nullptr) {
       *existing = std::move(value);  // the last value wins, in the first place
       return true;
     }
-    if (!frame.index.empty()) frame.index.emplace(frame.key, frame.members.size());
+    if (slot != nullptr) *slot = frame.members.size() + 1;
     frame.members.emplace_back(std::move(frame.key), std::move(value));
-    if (frame.members.size() == kIndexFrom) {
-      for (std::size_t i = 0; i < kIndexFrom; ++i) frame.index.emplace(frame.members[i].first, i);
+    const std::size_t count = frame.members.size();
+    if (count == kIndexFrom || (!frame.slots.empty() && count * 2 > frame.slots.size())) {
+      rebuild_index(frame, count * 4);
     }
     return true;
   }
 
-  static Json* find(Frame& frame) {
-    if (!frame.index.empty()) {
-      auto at = frame.index.find(frame.key);
-      return at == frame.index.end() ? nullptr : &frame.members[at->second].second;
-    }
+  static Json* linear_find(Frame& frame) {
     for (auto& [key, value] : frame.members) {
       if (key == frame.key) return &value;
     }
     return nullptr;
+  }
+
+  // The slot that holds `key`'s member, or the free slot where it would go.
+  static std::size_t& index_slot(Frame& frame, std::string_view key) {
+    const std::size_t mask = frame.slots.size() - 1;
+    std::size_t at = key_hash()(key) & mask;
+    while (frame.slots[at] != 0 && frame.members[frame.slots[at] - 1].first != key) at = (at + 1) & mask;
+    return frame.slots[at];
+  }
+
+  static void rebuild_index(Frame& frame, std::size_t at_least) {
+    std::size_t size = 64;
+    while (size < at_least) size *= 2;
+    frame.slots.assign(size, 0);
+    for (std::size_t i = 0; i < frame.members.size(); ++i) index_slot(frame, frame.members[i].first) = i + 1;
   }
 
   std::vector<Frame> open_;
