@@ -3,37 +3,31 @@
 // error-detail reader (the message found), beside the floor measured in the
 // same run: a parse of the same text into a tree that keeps no member order
 // (sorted members), built and released.
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ai/chat_commands.h"
+#include "command_bench_support.h"
 #include "contract/args.h"
 
 namespace quillpad::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 template <class Run>
 double median_seconds(int runs, Run run) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    Clock::time_point start = Clock::now();
+    auto start = std::chrono::steady_clock::now();
     run();
     times.push_back(seconds_since(start));
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return median(std::move(times));
 }
 
 // `members` numbered members, then the ones the readers look for, last.
