@@ -182,9 +182,11 @@ test("two tabs of one browser keep each other's changes, also after a restart", 
     await startEndless(tabA, baseUrl);
     await startEndless(tabB, baseUrl);
     let book = await storedBook(tabA);
-    let cardA = await cardWord(tabA, book.words);
+    const cardA = await cardWord(tabA, book.words);
     let cardB = await cardWord(tabB, book.words);
-    while (cardB.id === cardA.id) {
+    // The cards are drawn at random: tab B starts again until it shows another card than tab A.
+    for (let draw = 1; cardB.id === cardA.id; draw += 1) {
+      assert.ok(draw <= 10, "tab B keeps drawing tab A's card");
       await tabB.reload();
       await startEndless(tabB, baseUrl);
       cardB = await cardWord(tabB, book.words);
