@@ -30,7 +30,7 @@ async function openTab(context, errors, url) {
   return page;
 }
 
-/** Opens the word form with `button` and answers it once it has put the focus in its first field. */
+/** Opens the word form with `button`; answers it once it has put the focus in its first field. */
 async function openForm(page, button, title) {
   await button.click();
   const form = page.getByRole("dialog", { name: title });

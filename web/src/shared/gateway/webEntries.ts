@@ -1,10 +1,11 @@
 // Where the browser store keeps its two entries: one IndexedDB database with one object store,
 // each entry the same JSON text under the same key as before. A change reads, changes and writes
 // its entries in one read-write transaction, so two tabs of the page never write over each
-// other's changes. It resolves only once its transaction has completed with strict durability, that is once the browser holds the text in
-// its own store on disk. Local storage gives no such word: chromium writes it to disk later, at a
-// rate that slows down once a page has written a few megabytes, and a browser closed meanwhile
-// may drop those writes, so a change reported as stored could be gone at the next start.
+// other's changes. It resolves only once its transaction has completed with strict durability,
+// that is once the browser holds the text in its own store on disk. Local storage gives no such
+// word: chromium writes it to disk later, at a rate that slows down once a page has written a few
+// megabytes, and a browser closed meanwhile may drop those writes, so a change reported as stored
+// could be gone at the next start.
 //
 // A page that kept its book in local storage has both entries carried over on its first open
 // here; each local-storage entry is removed only after its copy has been committed.
