@@ -119,18 +119,19 @@ export class IndexedDbEntries implements EntryStore {
       return; // local storage is blocked here, so it holds nothing this page could have kept
     }
     if (text === null || !storage) return;
-    // An entry already here was carried over (or written) before; the local copy is older.
-    if ((await this.get(db, key)) === null) await this.put(db, key, text);
+    // An entry already here was carried over (or written) before, perhaps by another tab opened
+    // at the same time; the local copy is older.
+    const copy = text;
+    await this.change(db, [key], ([held]) => ({
+      writes: held === null ? { [key]: copy } : {},
+      result: undefined,
+    }));
     storage.removeItem(key);
   }
 
   private async get(db: IDBDatabase, key: string): Promise<string | null> {
     const transaction = db.transaction(entryStoreName, "readonly");
     return storedText(await settledRequest(transaction.objectStore(entryStoreName).get(key)));
-  }
-
-  private async put(db: IDBDatabase, key: string, text: string): Promise<void> {
-    await this.change(db, [], () => ({ writes: { [key]: text }, result: undefined }));
   }
 
   /**
