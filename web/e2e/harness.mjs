@@ -1,6 +1,28 @@
 // The small test registry of the end-to-end runs. A test file registers its tests with `test`;
 // each test receives a fresh browser context and page.
 
+import { chromium } from "playwright-core";
+
+/** The switches every chromium of the end-to-end runs starts with. */
+export const chromiumArgs = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+/** Starts chromium on the profile kept in `dir`, as a learner's browser starts on its own. */
+export function openProfile(dir) {
+  return chromium.launchPersistentContext(dir, {
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: chromiumArgs,
+    viewport: { width: 1240, height: 860 },
+  });
+}
+
 const registered = [];
 
 /** Registers one end-to-end test: `run({ page, baseUrl, probe })`. */

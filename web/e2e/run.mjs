@@ -1,6 +1,7 @@
 // Runs the end-to-end tests: serves the built page (web/dist) from a loopback server on a free
 // port, opens it in Debian's chromium through playwright-core and runs every e2e/tests/*.e2e.mjs
-// file. Exits non-zero when a test fails or none ran.
+// file, or only those whose name holds the text given as the first argument (`npm run e2e --
+// two-tabs`). Exits non-zero when a test fails or none ran.
 
 import { mkdtemp, readdir, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -9,21 +10,12 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import { build } from "vite";
 import { isFile, serverUrl, startStaticServer, stopServer } from "../scripts/static-server.mjs";
-import { probePath, registeredTests } from "./harness.mjs";
+import { chromiumArgs, probePath, registeredTests } from "./harness.mjs";
 
 const e2eDir = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.dirname(e2eDir);
 const distDir = path.join(webDir, "dist");
 const testsDir = path.join(e2eDir, "tests");
-
-const chromiumArgs = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
 
 async function buildProbe(outDir) {
   await build({
@@ -48,8 +40,10 @@ function startServer(probeDir) {
   });
 }
 
-async function loadTests() {
-  const files = (await readdir(testsDir)).filter((name) => name.endsWith(".e2e.mjs")).sort();
+async function loadTests(only = "") {
+  const files = (await readdir(testsDir))
+    .filter((name) => name.endsWith(".e2e.mjs") && name.includes(only))
+    .sort();
   for (const name of files) await import(pathToFileURL(path.join(testsDir, name)).href);
   return registeredTests();
 }
@@ -81,7 +75,7 @@ async function main() {
     console.error("web/dist/index.html is missing: run `npm run build` first.");
     return 1;
   }
-  const tests = await loadTests();
+  const tests = await loadTests(process.argv[2]);
   const probeDir = await mkdtemp(path.join(tmpdir(), "quillpad-e2e-probe-"));
   let server;
   let browser;

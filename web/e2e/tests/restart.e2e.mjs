@@ -7,29 +7,11 @@ import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { chromium } from "playwright-core";
 import { wordRecord } from "../../../bench/word-records.mjs";
-import { probe, storedEntries, test } from "../harness.mjs";
+import { openProfile, probe, storedEntries, test } from "../harness.mjs";
 
 const rounds = 3;
 const frame = ".app-shell nav[aria-label='主导航']";
-const chromiumArgs = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
-
-function openProfile(dir) {
-  return chromium.launchPersistentContext(dir, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: chromiumArgs,
-    viewport: { width: 1240, height: 860 },
-  });
-}
 
 async function pageOf(context) {
   const page = context.pages()[0] ?? (await context.newPage());

@@ -227,18 +227,28 @@ export function stateFields(source: WordState): WordState {
   };
 }
 
+/** Both tracks' learning state of a word. */
+function learningState(word: Word): WordState & Pick<Word, "dictationState"> {
+  return { ...stateFields(word), dictationState: word.dictationState };
+}
+
 /**
  * The stored word with the learning state of an answered copy laid over it: both tracks'
  * state and the change time. An answer records only progress, so an edit made to the word
  * while its card was showing (a mark, a group, a switch, a spelling) survives it.
  */
 export function withLearningState(stored: Word, answered: Word): Word {
-  return {
-    ...stored,
-    ...stateFields(answered),
-    dictationState: answered.dictationState,
-    updatedAt: answered.updatedAt,
-  };
+  return { ...stored, ...learningState(answered), updatedAt: answered.updatedAt };
+}
+
+/**
+ * An edited copy of a word with the stored word's learning state kept: what the learner edits
+ * (the content fields, the switches, the group, the mark) and the change time come from the
+ * edit, both tracks' state from the store. An edit made from an older copy of the word, in a
+ * tab that has not seen a later answer, never puts back the progress recorded since.
+ */
+export function withStoredLearningState(edited: Word, stored: Word): Word {
+  return { ...edited, ...learningState(stored) };
 }
 
 const base36 = 36;

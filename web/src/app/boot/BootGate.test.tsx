@@ -5,6 +5,9 @@ import { FakeBridge, installFakeBridge, removeFakeBridge } from "../../shared/te
 import { storedEntry } from "../../shared/testing/fakeIndexedDb";
 import { readDiagnostics } from "../../shared/diagnostics/diagnostics-log";
 import { serveSeedFile } from "./test-support";
+import { BroadcastTabChanges, WebGateway, webBackupsKey, webDbKey } from "../../shared/gateway";
+import { IndexedDbEntries } from "../../shared/gateway/webEntries";
+import { buildNewWord } from "../../shared/records";
 
 vi.mock("../../sound/effect-player", () => ({
   effectPlayer: { setEnabled: vi.fn(), setVolume: vi.fn(), preload: vi.fn(), unlock: vi.fn() },
@@ -216,5 +219,23 @@ describe("BootGate in the browser", () => {
     expect(stored.words).toHaveLength(78);
     expect(stored.settings.seed_imported).toBe("true");
     expect(storedEntry("quillpad.webbackups.v1")).toBeUndefined();
+  });
+
+  it("shows what another tab of the page stores, without a reload", async () => {
+    serveSeedFile();
+    const { settingsStore } = await loadPage(null);
+    await mainNav();
+    const { wordBookStore } = await import("../../wordbook/wordbook-store");
+    const otherTab = new WebGateway(
+      new IndexedDbEntries([webDbKey, webBackupsKey]),
+      Date.now,
+      new BroadcastTabChanges(),
+    );
+    await otherTab.insertWord(buildNewWord({ word: "othertab", meanings: ["另一页"] }, now));
+    await otherTab.setSetting("daily_goal", "42", now);
+    await vi.waitFor(() => {
+      expect(wordBookStore.getState().words.map((word) => word.word)).toContain("othertab");
+      expect(settingsStore.getState().settings.dailyGoal).toBe(42);
+    }, loadTimeout);
   });
 });

@@ -13,6 +13,7 @@ import { BootFailureScreen, BootLoadingScreen } from "../frame/BootScreens";
 import { startDailyBackup } from "./daily-backup";
 import { ensureSeedWords } from "./seed-import";
 import { useAudioUnlock, useServiceSync } from "./service-sync";
+import { useTabSync } from "./tab-sync";
 
 export type BootState =
   { phase: "booting" } | { phase: "ready" } | { phase: "failed"; message: string };
@@ -23,6 +24,7 @@ export function BootGate() {
   const [state, setState] = useState<BootState>({ phase: "booting" });
   useServiceSync();
   useAudioUnlock();
+  useTabSync();
 
   useEffect(() => {
     let unmounted = false;

@@ -1,4 +1,5 @@
 import { installFakeBridge, removeFakeBridge } from "../testing/fakeBridge";
+import { BroadcastTabChanges } from "./tab-changes";
 
 async function freshGatewayModule() {
   vi.resetModules();
@@ -15,6 +16,14 @@ describe("the page's gateway", () => {
     expect(gateway).toBeInstanceOf(WebGateway);
     expect(kind).toBe("web");
     expect(isDesktop).toBe(false);
+  });
+
+  it("counts a change another tab has committed as a write, so no earlier read is reused", async () => {
+    const { writeWatch } = await freshGatewayModule();
+    const mark = writeWatch.mark();
+    new BroadcastTabChanges().announce();
+    await vi.waitFor(() => expect(writeWatch.unchangedSince(mark)).toBe(false));
+    expect(writeWatch.mark()).not.toBeNull();
   });
 
   it("is the desktop gateway when the bridge is present at load", async () => {

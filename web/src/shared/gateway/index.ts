@@ -3,13 +3,24 @@
 import { hasHostBridge } from "../bridge";
 import { DesktopGateway, desktopKind } from "./desktopGateway";
 import type { CommandGateway } from "./types";
-import { WebGateway } from "./webGateway";
+import { BroadcastTabChanges, noTabChanges, type TabChanges } from "./tab-changes";
+import { IndexedDbEntries } from "./webEntries";
+import { WebGateway, webBackupsKey, webDbKey } from "./webGateway";
 import { WriteWatch } from "./write-watch";
+
+/**
+ * The changes other tabs of the page commit to the browser store, and this tab's own. The
+ * desktop window is the only one on its database, so it hears nothing.
+ */
+export const tabChanges: TabChanges = hasHostBridge() ? noTabChanges : new BroadcastTabChanges();
 
 /** Counts the writes made through `gateway`, so that a read may be reused until the next one. */
 export const writeWatch = new WriteWatch();
+tabChanges.subscribe(() => writeWatch.noteOutsideWrite());
 export const gateway: CommandGateway = writeWatch.watch(
-  hasHostBridge() ? new DesktopGateway() : new WebGateway(),
+  hasHostBridge()
+    ? new DesktopGateway()
+    : new WebGateway(new IndexedDbEntries([webDbKey, webBackupsKey]), Date.now, tabChanges),
 );
 export const kind: string = gateway.kind;
 export const isDesktop: boolean = kind === desktopKind;
@@ -18,4 +29,5 @@ export { toCommandError, databaseFailureMessage } from "./commandError";
 export { DesktopGateway, desktopKind, invokeCommand } from "./desktopGateway";
 export { WebGateway, webKind, webDbKey, webBackupsKey, webStoragePath } from "./webGateway";
 export { WriteWatch, type WriteMark } from "./write-watch";
+export { BroadcastTabChanges, type TabChanges } from "./tab-changes";
 export type { BackupInfo, CommandGateway, ImportIssue, ImportResult, Settings } from "./types";

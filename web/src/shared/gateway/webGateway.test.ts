@@ -125,7 +125,7 @@ describe("words", () => {
     );
   });
 
-  it("replaces a word whole on update, refusing a missing id or a clash", async () => {
+  it("updates a word with the edited record, refusing a missing id or a clash", async () => {
     await store.insertWord(makeWord("apple", "w_1"));
     await store.insertWord(makeWord("pear", "w_2"));
     await expect(store.updateWord(makeWord("plum", "w_9"))).rejects.toThrow(
@@ -273,6 +273,27 @@ describe("reviews", () => {
     });
   });
 
+  it("keeps the stored learning state when an edit was made from an older copy", async () => {
+    const older = (await store.listWords())[0]!;
+    const answered = makeWord("a", "w_1", {
+      weight: 6.6,
+      attemptCount: 1,
+      wrongCount: 1,
+      dictationState: { ...initialWordState(t0), attemptCount: 2 },
+    });
+    await store.submitReview(answered, makeLog("log_1", "w_1"));
+    const edit = { ...older, meanings: ["新义"], mark: "later" as const, updatedAt: 950 };
+    await store.updateWord(edit);
+    expect((await store.listWords())[0]).toEqual({
+      ...edit,
+      weight: 6.6,
+      attemptCount: 1,
+      wrongCount: 1,
+      dictationState: answered.dictationState,
+    });
+    expect((await store.listReviewLogs()).map((log) => log.id)).toEqual(["log_1"]);
+  });
+
   it("resets every learning state and removes the logs, keeping the rest", async () => {
     const word = makeWord("b", "w_2", {
       weight: 6,
@@ -295,6 +316,34 @@ describe("reviews", () => {
       updatedAt: 500,
     });
     expect(await store.listReviewLogs()).toEqual([]);
+  });
+});
+
+describe("telling the other tabs", () => {
+  it("announces each change once it is stored, and no read, refusal or change that stored nothing", async () => {
+    const heldAtAnnounce: (string | null)[] = [];
+    const tabs = {
+      announce: () => heldAtAnnounce.push(storage.getItem(webDbKey)),
+      subscribe: () => () => {},
+    };
+    const told = new WebGateway(storageEntries(storage), () => clockNow, tabs);
+    await told.insertWord(makeWord("apple"));
+    expect(heldAtAnnounce).toHaveLength(1);
+    expect(heldAtAnnounce[0]).toContain('"word":"apple"');
+
+    await told.listWords();
+    await told.listBackups();
+    await expect(told.insertWord(makeWord("apple"))).rejects.toThrow(/^词库中已存在同名单词$/);
+    await told.seedImport([makeWord("seed")], 1);
+    await told.seedImport([makeWord("seed")], 2);
+    await told.createBackup("2024-05-01", 3, false);
+    await told.createBackup("2024-05-01", 4, false);
+    vi.spyOn(storage, "setItem").mockImplementation(() => {
+      throw new DOMException("full", "QuotaExceededError");
+    });
+    await expect(told.setSetting("theme", "paper", 5)).rejects.toThrow("full");
+    // The first seed import and the first automatic copy stored something; nothing else did.
+    expect(heldAtAnnounce).toHaveLength(3);
   });
 });
 

@@ -1,22 +1,26 @@
 // The browser fallback store: the whole word book, the review logs, the settings and a set of
 // backups kept in the browser (two JSON text entries, see webEntries.ts), answering the same
-// methods as the desktop gateway. Every method reads the stored text afresh and writes it once at
-// its end; nothing is cached between calls, so answers and stored records never share objects with
-// the caller. Reading and writing wait on the browser, so the calls run one after another: each
-// one's read, change and write finish before the next call starts.
+// methods as the desktop gateway. Every method reads the stored text afresh; a change reads,
+// changes and writes it as one step of the entries, so a change made meanwhile by another tab of
+// the page lands wholly before or wholly after it, never between. Nothing is cached between calls,
+// so answers and stored records never share objects with the caller. The calls of one page also
+// run one after another, in the order they were made. Each committed change is announced to the
+// other tabs, which read what they show afresh.
 
 import {
   initialWordState,
   isWordMark,
   sanitizeWordState,
   withLearningState,
+  withStoredLearningState,
   type ReviewLog,
   type Word,
   type WordGroup,
   type WordMark,
 } from "../records";
 import type { BackupInfo, CommandGateway, ImportResult, Settings } from "./types";
-import { IndexedDbEntries, type EntryStore } from "./webEntries";
+import { noTabChanges, type TabChanges } from "./tab-changes";
+import { IndexedDbEntries, type EntryChange, type EntryStore } from "./webEntries";
 
 export const webDbKey = "quillpad.webdb.v1";
 export const webBackupsKey = "quillpad.webbackups.v1";
@@ -84,6 +88,38 @@ function repairStoredWord(stored: Record<string, unknown>, now: number): Word {
   } as Word;
 }
 
+/** The stored database text read as a database; anything unreadable reads as the empty one. */
+function parseDatabase(text: string | null, now: number): WebDatabase {
+  if (text === null) return emptyDatabase();
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return emptyDatabase();
+  }
+  if (!isPlainObject(parsed)) return emptyDatabase();
+  return {
+    words: recordEntries(parsed.words).map((word) => repairStoredWord(word, now)),
+    groups: recordEntries(parsed.groups) as unknown as WordGroup[],
+    logs: recordEntries(parsed.logs) as unknown as ReviewLog[],
+    settings: isPlainObject(parsed.settings) ? (parsed.settings as Settings) : {},
+  };
+}
+
+function parseBackupStore(text: string | null): BackupStore {
+  try {
+    const parsed: unknown = JSON.parse(text ?? "{}");
+    return isPlainObject(parsed) ? (parsed as BackupStore) : {};
+  } catch {
+    return {};
+  }
+}
+
+/** A change that found nothing to store and answers `result`. */
+function nothingStored<T>(result: T): EntryChange<T> {
+  return { writes: {}, result };
+}
+
 function utf8Length(text: string): number {
   return new TextEncoder().encode(text).length;
 }
@@ -135,10 +171,12 @@ export class WebGateway implements CommandGateway {
   /**
    * @param entries where both entries live; the browser's IndexedDB unless a test gives another
    * @param clock the current time, used only for repairing stored words that lack a review time
+   * @param tabs where each committed change is announced to the other tabs of the page
    */
   constructor(
     private readonly entries: EntryStore = new IndexedDbEntries([webDbKey, webBackupsKey]),
     private readonly clock: () => number = Date.now,
+    private readonly tabs: TabChanges = noTabChanges,
   ) {}
 
   // ---- storage ----
@@ -154,40 +192,11 @@ export class WebGateway implements CommandGateway {
   }
 
   async load(): Promise<WebDatabase> {
-    const text = await this.entries.read(webDbKey);
-    if (text === null) return emptyDatabase();
-    let parsed: unknown;
-    try {
-      parsed = JSON.parse(text);
-    } catch {
-      return emptyDatabase();
-    }
-    if (!isPlainObject(parsed)) return emptyDatabase();
-    const now = this.clock();
-    return {
-      words: recordEntries(parsed.words).map((word) => repairStoredWord(word, now)),
-      groups: recordEntries(parsed.groups) as unknown as WordGroup[],
-      logs: recordEntries(parsed.logs) as unknown as ReviewLog[],
-      settings: isPlainObject(parsed.settings) ? (parsed.settings as Settings) : {},
-    };
-  }
-
-  async save(db: WebDatabase): Promise<void> {
-    await this.entries.write(webDbKey, JSON.stringify(db));
+    return parseDatabase(await this.entries.read(webDbKey), this.clock());
   }
 
   async loadBackupStore(): Promise<BackupStore> {
-    const text = await this.entries.read(webBackupsKey);
-    try {
-      const parsed: unknown = JSON.parse(text ?? "{}");
-      return isPlainObject(parsed) ? (parsed as BackupStore) : {};
-    } catch {
-      return {};
-    }
-  }
-
-  async saveBackupStore(store: BackupStore): Promise<void> {
-    await this.entries.write(webBackupsKey, JSON.stringify(store));
+    return parseBackupStore(await this.entries.read(webBackupsKey));
   }
 
   guardDuplicate(db: WebDatabase, word: Word, ignoreId?: string): void {
@@ -214,12 +223,32 @@ export class WebGateway implements CommandGateway {
     for (const [name] of daily.slice(keptDailyBackups)) delete store[name];
   }
 
-  private change<T>(apply: (db: WebDatabase) => T): Promise<T> {
+  /**
+   * Runs `change` over the texts under `keys` as one step of the entries, after every earlier call
+   * of this page; once it has stored anything, the other tabs are told.
+   */
+  private commit<T>(
+    keys: readonly string[],
+    change: (texts: (string | null)[]) => EntryChange<T>,
+  ): Promise<T> {
     return this.serial(async () => {
-      const db = await this.load();
-      const result = apply(db);
-      await this.save(db);
+      let wrote = false;
+      const result = await this.entries.update(keys, (texts) => {
+        const answer = change(texts);
+        wrote = Object.keys(answer.writes).length > 0;
+        return answer;
+      });
+      if (wrote) this.tabs.announce();
       return result;
+    });
+  }
+
+  /** Changes the database as stored at this moment and stores it whole. */
+  private change<T>(apply: (db: WebDatabase) => T): Promise<T> {
+    return this.commit([webDbKey], ([text]) => {
+      const db = parseDatabase(text ?? null, this.clock());
+      const result = apply(db);
+      return { writes: { [webDbKey]: JSON.stringify(db) }, result };
     });
   }
 
@@ -258,7 +287,8 @@ export class WebGateway implements CommandGateway {
     await this.change((db) => {
       const index = this.findWordIndex(db, word.id);
       this.guardDuplicate(db, word, word.id);
-      db.words[index] = word;
+      // The edit was built from this page's copy, which may be older than the stored word.
+      db.words[index] = withStoredLearningState(word, db.words[index] as Word);
     });
   }
 
@@ -406,15 +436,14 @@ export class WebGateway implements CommandGateway {
   }
 
   async seedImport(words: Word[], _now: number): Promise<ImportResult> {
-    return this.serial(async () => {
-      const db = await this.load();
+    return this.commit([webDbKey], ([text]) => {
+      const db = parseDatabase(text ?? null, this.clock());
       if (db.settings.seed_imported === "true") {
-        return { inserted: 0, updated: 0, skipped: words.length, issues: [] };
+        return nothingStored({ inserted: 0, updated: 0, skipped: words.length, issues: [] });
       }
       const result = mergeWords(db, words, false);
       db.settings.seed_imported = "true";
-      await this.save(db);
-      return result;
+      return { writes: { [webDbKey]: JSON.stringify(db) }, result };
     });
   }
 
@@ -458,18 +487,27 @@ export class WebGateway implements CommandGateway {
   }
 
   async createBackup(dayKey: string, now: number, manual: boolean): Promise<BackupInfo> {
-    return this.serial(() => this.addBackup(dayKey, now, manual));
+    const fileName = this.backupName(dayKey, now, manual);
+    return this.commit([webDbKey, webBackupsKey], ([dbText, backupsText]) => {
+      const backups = parseBackupStore(backupsText ?? null);
+      const existing = backups[fileName];
+      if (existing) return nothingStored(backupInfo(fileName, existing));
+      const db = parseDatabase(dbText ?? null, this.clock());
+      const info = this.addBackup(backups, fileName, now, db);
+      return { writes: { [webBackupsKey]: JSON.stringify(backups) }, result: info };
+    });
   }
 
-  private async addBackup(dayKey: string, now: number, manual: boolean): Promise<BackupInfo> {
-    const fileName = this.backupName(dayKey, now, manual);
-    const store = await this.loadBackupStore();
-    const existing = store[fileName];
-    if (existing) return backupInfo(fileName, existing);
-    const entry = { createdAt: now, data: JSON.stringify(await this.load()) };
-    store[fileName] = entry;
-    this.pruneDailyBackups(store);
-    await this.saveBackupStore(store);
+  /** Adds a backup of `db` under `fileName` made at `now`, and prunes the daily ones. */
+  private addBackup(
+    backups: BackupStore,
+    fileName: string,
+    now: number,
+    db: WebDatabase,
+  ): BackupInfo {
+    const entry = { createdAt: now, data: JSON.stringify(db) };
+    backups[fileName] = entry;
+    this.pruneDailyBackups(backups);
     return backupInfo(fileName, entry);
   }
 
@@ -481,30 +519,33 @@ export class WebGateway implements CommandGateway {
   }
 
   async restoreBackup(fileName: string, dayKey: string, now: number): Promise<BackupInfo> {
-    return this.serial(() => this.restoreFrom(fileName, dayKey, now));
-  }
-
-  private async restoreFrom(fileName: string, dayKey: string, now: number): Promise<BackupInfo> {
     if (!backupNamePattern.test(fileName)) throw new Error(webMessages.badBackupName);
-    const backups = await this.loadBackupStore();
-    const entry = backups[fileName];
-    if (!entry) throw new Error(webMessages.missingBackup);
-    let parsed: unknown;
-    try {
-      parsed = JSON.parse(entry.data);
-    } catch {
-      throw new Error(webMessages.corruptBackup);
-    }
-    const lists = isPlainObject(parsed) ? [parsed.words, parsed.groups, parsed.logs] : [];
-    if (lists.length === 0 || !lists.every(Array.isArray)) {
-      throw new Error(webMessages.malformedBackup);
-    }
-    // A copy already under the safety copy's name would not hold today's database: the safety
-    // copy takes the next free millisecond instead, as on the desktop.
-    let stamp = now;
-    while (backups[this.backupName(dayKey, stamp, true)]) stamp += 1;
-    const safety = await this.addBackup(dayKey, stamp, true);
-    await this.entries.write(webDbKey, entry.data);
-    return safety;
+    return this.commit([webDbKey, webBackupsKey], ([dbText, backupsText]) => {
+      const backups = parseBackupStore(backupsText ?? null);
+      const entry = backups[fileName];
+      if (!entry) throw new Error(webMessages.missingBackup);
+      let parsed: unknown;
+      try {
+        parsed = JSON.parse(entry.data);
+      } catch {
+        throw new Error(webMessages.corruptBackup);
+      }
+      const lists = isPlainObject(parsed) ? [parsed.words, parsed.groups, parsed.logs] : [];
+      if (lists.length === 0 || !lists.every(Array.isArray)) {
+        throw new Error(webMessages.malformedBackup);
+      }
+      // A copy already under the safety copy's name would not hold today's database: the safety
+      // copy takes the next free millisecond instead, as on the desktop.
+      let stamp = now;
+      while (backups[this.backupName(dayKey, stamp, true)]) stamp += 1;
+      const safetyName = this.backupName(dayKey, stamp, true);
+      const db = parseDatabase(dbText ?? null, this.clock());
+      const safety = this.addBackup(backups, safetyName, stamp, db);
+      // The safety copy and the restored book are stored together, or neither is.
+      return {
+        writes: { [webBackupsKey]: JSON.stringify(backups), [webDbKey]: entry.data },
+        result: safety,
+      };
+    });
   }
 }

@@ -1,6 +1,7 @@
 // Which calls through the gateway may have changed stored data. A read made at one moment can be
 // reused later only while no write has gone through the gateway since: any method that is not one
-// of the reads below counts as a write, from the moment it is called until it settles.
+// of the reads below counts as a write, from the moment it is called until it settles. A change
+// another tab of the page has committed counts as a write too, once this tab has heard of it.
 
 import type { CommandGateway } from "./types";
 
@@ -30,6 +31,12 @@ export class WriteWatch {
   /** True when no write has started since `mark` and none was under way at it. */
   unchangedSince(mark: WriteMark): boolean {
     return mark !== null && this.started === mark && this.settled === mark;
+  }
+
+  /** Counts a write that another tab has committed. */
+  noteOutsideWrite(): void {
+    this.started += 1;
+    this.settled += 1;
   }
 
   /** The same gateway, with every write counted. */

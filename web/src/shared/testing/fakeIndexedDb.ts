@@ -1,7 +1,8 @@
 // A small in-memory stand-in for the IndexedDB calls the browser store makes, since jsdom has
 // none: open with an upgrade, object stores of keyed values, and get, put and delete inside a
 // transaction that runs its requests after the caller's code, then commits all of them or, when
-// one fails, none (the transaction aborts with that request's error).
+// one fails or the caller aborts, none. A request's success handler may add requests to its
+// transaction, as in the browser; a whole transaction runs at once, so two never overlap.
 
 type Listener = ((event: Event) => void) | null;
 
@@ -58,6 +59,7 @@ class FakeTransaction {
   oncomplete: Listener = null;
   onabort: Listener = null;
   onerror: Listener = null;
+  private aborted = false;
   private readonly requests: {
     request: FakeRequest;
     run: (stores: Map<string, Store>) => unknown;
@@ -82,6 +84,11 @@ class FakeTransaction {
     if (this.mode === "readonly") throw new DOMException("read-only", "ReadOnlyError");
   }
 
+  /** Drops every request made so far; the transaction ends with `abort` and a null error. */
+  abort(): void {
+    this.aborted = true;
+  }
+
   request(run: (stores: Map<string, Store>) => unknown): FakeRequest {
     const request = new FakeRequest();
     this.requests.push({ request, run });
@@ -91,7 +98,9 @@ class FakeTransaction {
   private finish(): void {
     // The requests work on a copy, which replaces the stored data only when all of them succeed.
     const working = new Map([...this.record.stores].map(([name, store]) => [name, new Map(store)]));
+    // Requests added by a success handler join the end of the list and run in this same pass.
     for (const { request, run } of this.requests) {
+      if (this.aborted) break;
       try {
         request.result = run(working);
       } catch (failure) {
@@ -102,6 +111,10 @@ class FakeTransaction {
         return;
       }
       request.onsuccess?.(new Event("success"));
+    }
+    if (this.aborted) {
+      this.onabort?.(new Event("abort"));
+      return;
     }
     if (this.mode === "readwrite") {
       for (const [name, store] of working) {
