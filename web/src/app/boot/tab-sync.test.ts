@@ -18,13 +18,22 @@ function otherTabs() {
 function heldReloads() {
   const finish: (() => void)[] = [];
   const reload = vi.fn(() => new Promise<void>((resolve) => finish.push(resolve)));
-  return { reload, finish };
+  /** Lets the open reload finish, waits for the one it leads to, and lets that one finish. */
+  const settle = async (count: number) => {
+    finish.shift()!();
+    await vi.waitFor(() => expect(reload).toHaveBeenCalledTimes(count));
+    finish.shift()!();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(reload).toHaveBeenCalledTimes(count);
+  };
+  return { reload, finish, settle };
 }
 
 describe("following the other tabs", () => {
   it("reloads on each change heard, and once more for all the changes heard during a reload", async () => {
     const tabs = otherTabs();
-    const { reload, finish } = heldReloads();
+    const { reload, settle } = heldReloads();
     const stop = followOtherTabs(tabs.changes, reload, new WriteWatch());
 
     tabs.commit();
@@ -32,12 +41,7 @@ describe("following the other tabs", () => {
     tabs.commit();
     tabs.commit();
     expect(reload).toHaveBeenCalledTimes(1);
-    finish.shift()!();
-    await vi.waitFor(() => expect(reload).toHaveBeenCalledTimes(2));
-    finish.shift()!();
-    await Promise.resolve();
-    await Promise.resolve();
-    expect(reload).toHaveBeenCalledTimes(2);
+    await settle(2);
 
     stop();
     tabs.commit();
@@ -47,19 +51,14 @@ describe("following the other tabs", () => {
   it("reloads again when a write was counted during the reload", async () => {
     const tabs = otherTabs();
     const watch = new WriteWatch();
-    const { reload, finish } = heldReloads();
+    const { reload, settle } = heldReloads();
     followOtherTabs(tabs.changes, reload, watch);
 
     tabs.commit();
     // A write of this tab, or a change of another heard in between: either way the reload's
     // reads may be older than what is stored now.
     watch.noteOutsideWrite();
-    finish.shift()!();
-    await vi.waitFor(() => expect(reload).toHaveBeenCalledTimes(2));
-    finish.shift()!();
-    await Promise.resolve();
-    await Promise.resolve();
-    expect(reload).toHaveBeenCalledTimes(2);
+    await settle(2);
   });
 });
 
