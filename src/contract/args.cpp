@@ -61,15 +61,10 @@ float Args::f32(std::string_view key) {
   // float, so it is refused like any value of the wrong type. Beyond the
   // largest float the limit lies half a step on, where rounding stops.
   constexpr double kPastFloat = 0x1.ffffffp127;
-  double wide = 0;
-  if (const Json* value = find(key)) {
-    if (auto reason = read_json_value(*value, wide)) {
-      reject(key, *reason);
-    } else if (!(std::fabs(wide) < kPastFloat)) {
-      reject(key, type_error<double>(describe_json(*value)));
-    }
-  }
-  return ok() ? static_cast<float>(wide) : 0.0f;
+  double wide = read<double>(key, false);
+  if (std::fabs(wide) < kPastFloat) return static_cast<float>(wide);
+  reject(key, type_error<double>(describe_json(Json(wide))));
+  return 0.0f;
 }
 bool Args::boolean(std::string_view key) { return read<bool>(key, false); }
 std::vector<std::string> Args::texts(std::string_view key) {

@@ -1,10 +1,10 @@
 #include "contract/json_parse.h"
 
-#include <cstring>
-#include <string>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -143,8 +143,9 @@ class TreeBuilder {
       return true;
     }
     std::size_t* slot = frame.slots.empty() ? nullptr : &index_slot(frame, frame.key);
-    Json* existing = slot != nullptr ? (*slot != 0 ? &frame.members[*slot - 1].second : nullptr)
-                                     : linear_find(frame);
+    Json* existing = slot == nullptr ? linear_find(frame)
+                     : *slot == 0    ? nullptr
+                                     : &frame.members[*slot - 1].second;
     if (existing != nullptr) {
       *existing = std::move(value);  // the last value wins, in the first place
       return true;
