@@ -251,6 +251,16 @@ export function withStoredLearningState(edited: Word, stored: Word): Word {
   return { ...edited, ...learningState(stored) };
 }
 
+/** True when both tracks' learning state of the two words is the same, field for field. */
+export function sameLearningState(a: Word, b: Word): boolean {
+  const equalState = (x: WordState, y: WordState) => {
+    const left = stateFields(x);
+    const right = stateFields(y);
+    return (Object.keys(left) as (keyof WordState)[]).every((key) => left[key] === right[key]);
+  };
+  return equalState(a, b) && equalState(a.dictationState, b.dictationState);
+}
+
 const base36 = 36;
 let idCounter = 0;
 
@@ -320,6 +330,45 @@ export function buildNewWord(input: WordInput, now: number, id: string = createI
     dictationEnabled: true,
     dictationState: initialWordState(now),
   };
+}
+
+/** The fields of a word that one edit sets: only those the learner (or the assistant) changed. */
+export type WordPatch = Partial<WordInput>;
+
+/** The fields a group edit sets. */
+export type GroupPatch = Partial<Pick<WordGroup, "name" | "enabled">>;
+
+/**
+ * The stored word with the fields of `patch` written over it in their stored form, and the change
+ * time. Every field the patch leaves out keeps the stored value, so an edit made from an older
+ * copy of the word never puts back what was stored since in a field it did not touch.
+ */
+export function applyWordPatch(stored: Word, patch: WordPatch, now: number): Word {
+  const formed = inputFields({ ...stored, ...patch });
+  const changed: Partial<Word> = {};
+  for (const key of Object.keys(patch) as (keyof WordPatch)[]) {
+    if (key === "groupId") changed.groupId = patch.groupId ?? null;
+    else if (key === "word") {
+      changed.word = formed.word;
+      changed.normalizedWord = formed.normalizedWord;
+    } else Object.assign(changed, { [key]: formed[key] });
+  }
+  return { ...stored, ...changed, updatedAt: now };
+}
+
+/** The fields of `edited` that differ from `original`, as a patch (lists compared entry by entry). */
+export function changedWordFields(original: WordInput, edited: WordInput): WordPatch {
+  const patch: WordPatch = {};
+  for (const key of Object.keys(edited) as (keyof WordInput)[]) {
+    const before: unknown = original[key];
+    const after: unknown = edited[key];
+    const same =
+      Array.isArray(before) && Array.isArray(after)
+        ? before.length === after.length && before.every((entry, i) => entry === after[i])
+        : (before ?? null) === (after ?? null);
+    if (!same) Object.assign(patch, { [key]: after });
+  }
+  return patch;
 }
 
 /** The edited copy of a stored word: its learning progress, switches and mark stay. */

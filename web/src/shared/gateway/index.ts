@@ -30,4 +30,13 @@ export { DesktopGateway, desktopKind, invokeCommand } from "./desktopGateway";
 export { WebGateway, webKind, webDbKey, webBackupsKey, webStoragePath } from "./webGateway";
 export { WriteWatch, type WriteMark } from "./write-watch";
 export { BroadcastTabChanges, type TabChanges } from "./tab-changes";
-export type { BackupInfo, CommandGateway, ImportIssue, ImportResult, Settings } from "./types";
+export type {
+  BackupInfo,
+  CommandGateway,
+  ImportIssue,
+  ImportResult,
+  RecordedReview,
+  ReviewEntry,
+  ReviewStep,
+  Settings,
+} from "./types";

@@ -25,6 +25,14 @@ function makeLog(id: string, wordId: string, reviewedAt = t0): ReviewLog {
   };
 }
 
+const group = (id: string, name = id) => ({
+  id,
+  name,
+  enabled: true,
+  createdAt: 1,
+  updatedAt: 1,
+});
+
 let storage: MemoryStorage;
 let store: WebGateway;
 
@@ -167,10 +175,14 @@ describe("words", () => {
 
   it("sets group and mark with the change time", async () => {
     await store.insertWord(makeWord("a", "w_1"));
-    await store.setWordsGroup(["w_1"], "g_missing", 50);
+    await store.insertGroup(group("g_1"));
+    await store.setWordsGroup(["w_1"], "g_1", 50);
+    await expect(store.setWordsGroup(["w_1"], "g_missing", 55)).rejects.toThrow(
+      /^FOREIGN KEY constraint failed$/,
+    );
     await store.setWordMark("w_1", "later", 60);
     expect((await store.listWords())[0]).toMatchObject({
-      groupId: "g_missing",
+      groupId: "g_1",
       mark: "later",
       updatedAt: 60,
     });
@@ -191,14 +203,6 @@ describe("words", () => {
 });
 
 describe("groups", () => {
-  const group = (id: string, name: string) => ({
-    id,
-    name,
-    enabled: true,
-    createdAt: 1,
-    updatedAt: 1,
-  });
-
   it("refuses names equal after full lower-casing, but not the group itself", async () => {
     await store.insertGroup(group("g_1", "Ärzte"));
     await expect(store.insertGroup(group("g_2", "äRZTE"))).rejects.toThrow(/^已存在同名分组$/);
@@ -211,11 +215,12 @@ describe("groups", () => {
 
   it("ungroups the words of a deleted group and accepts a missing one", async () => {
     await store.insertGroup(group("g_1", "水果"));
+    await store.insertGroup(group("g_2", "工具"));
     await store.insertWord(makeWord("a", "w_1", { groupId: "g_1" }));
     await store.insertWord(makeWord("b", "w_2", { groupId: "g_2" }));
     await store.deleteGroup("g_1");
     await store.deleteGroup("g_none");
-    expect(await store.listGroups()).toEqual([]);
+    expect(await store.listGroups()).toEqual([group("g_2", "工具")]);
     expect((await store.listWords()).map((w) => [w.groupId, w.updatedAt])).toEqual([
       [null, t0],
       ["g_2", t0],
@@ -254,6 +259,7 @@ describe("reviews", () => {
   });
 
   it("writes only the learning state, so an edit made while the card showed stays", async () => {
+    await store.insertGroup(group("g_1"));
     await store.updateWord(makeWord("a", "w_1", { mark: "starred", enabled: false }));
     const answered = makeWord("a", "w_1", { weight: 6.6, wrongCount: 1, updatedAt: 900 });
     await store.submitReview(answered, makeLog("log_1", "w_1"));
@@ -295,6 +301,7 @@ describe("reviews", () => {
   });
 
   it("resets every learning state and removes the logs, keeping the rest", async () => {
+    await store.insertGroup(group("g_1"));
     const word = makeWord("b", "w_2", {
       weight: 6,
       repetitions: 3,
@@ -358,6 +365,7 @@ describe("settings", () => {
 
 describe("importing words", () => {
   it("skips known words, or updates them keeping identity, switches, group, mark and dictation", async () => {
+    await store.insertGroup(group("g_1"));
     const stored = makeWord("apple", "w_old", {
       createdAt: 1,
       enabled: false,

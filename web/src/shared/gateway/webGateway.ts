@@ -8,7 +8,11 @@
 // other tabs, which read what they show afresh.
 
 import {
+  applyWordPatch,
   initialWordState,
+  sameLearningState,
+  type GroupPatch,
+  type WordPatch,
   isWordMark,
   sanitizeWordState,
   withLearningState,
@@ -18,7 +22,15 @@ import {
   type WordGroup,
   type WordMark,
 } from "../records";
-import type { BackupInfo, CommandGateway, ImportResult, Settings } from "./types";
+import type {
+  BackupInfo,
+  CommandGateway,
+  ImportResult,
+  RecordedReview,
+  ReviewEntry,
+  ReviewStep,
+  Settings,
+} from "./types";
 import { noTabChanges, type TabChanges } from "./tab-changes";
 import { IndexedDbEntries, type EntryChange, type EntryStore } from "./webEntries";
 
@@ -44,6 +56,9 @@ export const webMessages = {
   missingBackup: "备份文件不存在或已被清理",
   corruptBackup: "备份内容已损坏",
   malformedBackup: "备份内容结构无效",
+  answerOvertaken: "这个单词的学习进度已在别处更新，无法撤销这次作答",
+  // The desktop database's own answer when a word would name a group that is not there.
+  missingGroupKey: "FOREIGN KEY constraint failed",
 } as const;
 
 export interface WebDatabase {
@@ -138,6 +153,10 @@ function mergeWords(db: WebDatabase, words: Word[], replaceState: boolean): Impo
     const index = db.words.findIndex((w) => w.normalizedWord === incoming.normalizedWord);
     const found = db.words[index];
     if (!found) {
+      const groupId = incoming.groupId;
+      if (groupId != null && !db.groups.some((g) => g.id === groupId)) {
+        throw new Error(webMessages.missingGroupKey);
+      }
       db.words.push(incoming);
       result.inserted += 1;
     } else if (replaceState) {
@@ -212,6 +231,12 @@ export class WebGateway implements CommandGateway {
     if (clash) throw new Error(webMessages.duplicateGroup);
   }
 
+  /** A word may name only a group that is stored, as the desktop database's foreign key holds. */
+  guardGroupKey(db: WebDatabase, groupId: string | null | undefined): void {
+    if (groupId == null) return;
+    if (!db.groups.some((g) => g.id === groupId)) throw new Error(webMessages.missingGroupKey);
+  }
+
   mergeWords(db: WebDatabase, words: Word[], replaceState: boolean): ImportResult {
     return mergeWords(db, words, replaceState);
   }
@@ -279,6 +304,7 @@ export class WebGateway implements CommandGateway {
   async insertWord(word: Word): Promise<void> {
     await this.change((db) => {
       this.guardDuplicate(db, word);
+      this.guardGroupKey(db, word.groupId);
       db.words.push(word);
     });
   }
@@ -287,6 +313,7 @@ export class WebGateway implements CommandGateway {
     await this.change((db) => {
       const index = this.findWordIndex(db, word.id);
       this.guardDuplicate(db, word, word.id);
+      this.guardGroupKey(db, word.groupId);
       // The edit was built from this page's copy, which may be older than the stored word.
       db.words[index] = withStoredLearningState(word, db.words[index] as Word);
     });
@@ -320,6 +347,7 @@ export class WebGateway implements CommandGateway {
     if (ids.length === 0) return;
     const listed = new Set(ids);
     await this.change((db) => {
+      this.guardGroupKey(db, groupId);
       for (const word of db.words) {
         if (!listed.has(word.id)) continue;
         word.groupId = groupId ?? null;
@@ -397,6 +425,60 @@ export class WebGateway implements CommandGateway {
       db.words[index] = withLearningState(db.words[index] as Word, restoredWord);
       db.logs.splice(logIndex, 1);
       db.logs.push(skipLog);
+    });
+  }
+
+  async recordReview<T extends ReviewEntry>(
+    card: Word,
+    step: ReviewStep<T>,
+  ): Promise<RecordedReview<T>> {
+    return this.change((db) => {
+      const index = this.findWordIndex(db, card.id);
+      const before = db.words[index] as Word;
+      const entry = step(before);
+      db.words[index] = withLearningState(before, entry.word);
+      db.logs.push(entry.log);
+      return { ...entry, word: db.words[index] as Word, before };
+    });
+  }
+
+  async takeBackReview(
+    logId: string,
+    answered: Word,
+    before: Word,
+    skipLog: ReviewLog,
+  ): Promise<void> {
+    await this.change((db) => {
+      const logIndex = db.logs.findIndex((log) => log.id === logId);
+      if (logIndex < 0) throw new Error(webMessages.missingLog);
+      const index = this.findWordIndex(db, answered.id);
+      const stored = db.words[index] as Word;
+      if (!sameLearningState(stored, answered)) throw new Error(webMessages.answerOvertaken);
+      db.words[index] = withLearningState(stored, before);
+      db.logs.splice(logIndex, 1);
+      db.logs.push(skipLog);
+    });
+  }
+
+  async editWord(id: string, patch: WordPatch, now: number): Promise<Word> {
+    return this.change((db) => {
+      const index = this.findWordIndex(db, id);
+      const edited = applyWordPatch(db.words[index] as Word, patch, now);
+      this.guardDuplicate(db, edited, id);
+      this.guardGroupKey(db, edited.groupId);
+      db.words[index] = edited;
+      return edited;
+    });
+  }
+
+  async editGroup(id: string, patch: GroupPatch, now: number): Promise<WordGroup> {
+    return this.change((db) => {
+      const index = db.groups.findIndex((g) => g.id === id);
+      if (index < 0) throw new Error(webMessages.missingGroup);
+      const edited = { ...(db.groups[index] as WordGroup), ...patch, updatedAt: now };
+      this.guardGroupName(db, edited);
+      db.groups[index] = edited;
+      return edited;
     });
   }
 
