@@ -2,6 +2,7 @@ import { gateway } from "../shared/gateway";
 import { buildNewWord, type Word } from "../shared/records";
 import { wordBookStore } from "../wordbook/wordbook-store";
 import { settingsStore } from "../settings/settings-store";
+import { answerStep } from "../practice/session-store";
 import { executeTool, validateSettingsPatch } from "./executor";
 import { buildImpactPreview, describeToolCall, needsConfirmation } from "./tool-chips";
 
@@ -181,6 +182,66 @@ describe("word and group tools", () => {
     const card = await run("open_word_card", { id: "w_a/b" });
     expect(card.body).toEqual({ ok: true, word: "apple", id: "w_a/b", route: "#/card/w_a/b" });
     expect(window.location.hash).toBe("#/card/w_a%2Fb");
+  });
+});
+
+describe("edits over a word book copy older than the store", () => {
+  beforeEach(() => seed([word("w_1", "apple")]));
+
+  const storedWord = async (id: string) => (await gateway.listWords()).find((w) => w.id === id)!;
+
+  it("update_word writes only the fields it names, keeping what was stored since", async () => {
+    const group = await wordBookStore.getState().createGroup("水果");
+    // Since the copy was read: the learner answers the word wrong, and it gets a group and a
+    // meaning more.
+    const card = await storedWord("w_1");
+    await gateway.recordReview(card, answerStep(card, "aple", false, "practice", Date.now()).step);
+    await gateway.setWordsGroup(["w_1"], group.id, Date.now());
+    await gateway.editWord("w_1", { meanings: ["苹果", "苹果树"] }, Date.now());
+    const before = await storedWord("w_1");
+
+    const { body } = await run("update_word", {
+      word: "apple",
+      exampleSentence: "An apple a day.",
+    });
+    expect(body).toMatchObject({ ok: true, word: { word: "apple", group: "水果" } });
+    const after = await storedWord("w_1");
+    expect(after).toEqual({
+      ...before,
+      exampleSentence: "An apple a day.",
+      updatedAt: after.updatedAt,
+    });
+    expect(after).toMatchObject({ attemptCount: 1, wrongCount: 1 });
+    expect(wordBookStore.getState().words.find((w) => w.id === "w_1")).toEqual(after);
+  });
+
+  it("update_word renames only through newWord, and refuses a call that names nothing to change", async () => {
+    expect((await run("update_word", { word: "Apple" })).body.error).toBe("没有需要修改的字段");
+    await run("update_word", { word: "APPLE", notes: "n." });
+    expect(await storedWord("w_1")).toMatchObject({ word: "apple", notes: "n." });
+    await run("update_word", { id: "w_1", newWord: " Apples " });
+    expect((await storedWord("w_1")).word).toBe("Apples");
+  });
+
+  // the tool call, and the other change made to the same group since the copy was read
+  it.each<[string, object, (id: string) => Promise<unknown>]>([
+    [
+      "rename_group",
+      { group: "水果", name: "果子" },
+      (id) => gateway.editGroup(id, { enabled: false }, Date.now()),
+    ],
+    [
+      "set_group_enabled",
+      { group: "水果", enabled: false },
+      (id) => gateway.editGroup(id, { name: "果子" }, Date.now()),
+    ],
+  ])("%s keeps the other change to the group", async (name, args, elsewhere) => {
+    const group = await wordBookStore.getState().createGroup("水果");
+    await elsewhere(group.id);
+    expect((await run(name, args)).ok).toBe(true);
+    expect(await gateway.listGroups()).toEqual([
+      expect.objectContaining({ id: group.id, name: "果子", enabled: false }),
+    ]);
   });
 });
 

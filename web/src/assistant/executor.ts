@@ -5,7 +5,7 @@
 import { gateway } from "../shared/gateway";
 import { toDayKey } from "../shared/lib/calendar";
 import { uiStore } from "../shared/ui-store";
-import type { Word, WordGroup, WordMark } from "../shared/records";
+import type { Word, WordGroup, WordMark, WordPatch } from "../shared/records";
 import { wordBookStore } from "../wordbook/wordbook-store";
 import { practiceStore } from "../practice/session-store";
 import type { AppSettings } from "../settings/settings-model";
@@ -487,13 +487,18 @@ const handlers: Record<ToolName, Handler> = {
     if ("newWord" in args && trimmedText(args.newWord) === "") fail("newWord 需要非空字符串");
     const target = await resolveTargetGroup(args.group, args.createIfMissing === true);
     const mark = readMark(args.mark);
-    const fields = pickWordFields(args);
-    const hasFields = Object.keys(fields).length > 0 || "newWord" in args;
+    // `word` names the word to change; only `newWord` changes its spelling.
+    const fields = pickWordFields(withoutKey(args, "word"));
+    if ("newWord" in args) fields.word = args.newWord;
+    const hasFields = Object.keys(fields).length > 0;
     const hasSwitch = flagSetters.some(([key]) => typeof args[key] === "boolean");
     const hasGroup = "group" in args;
     if (!hasFields && !hasSwitch && !hasGroup && mark === undefined) fail("没有需要修改的字段");
     if (hasFields || hasGroup) {
-      const merged: Record<string, unknown> = {
+      // The call is checked as the whole word it would make, but only the fields it names are
+      // sent: the word book's copy may be older than the stored word, whose other fields and
+      // learning state (an answer given since the turn began) stay as they are.
+      const input = checkWordInput({
         word: current.word,
         meanings: current.meanings,
         acceptedAnswers: current.acceptedAnswers,
@@ -504,14 +509,13 @@ const handlers: Record<ToolName, Handler> = {
         tags: current.tags,
         difficulty: current.difficulty,
         ...fields,
-      };
-      if ("newWord" in args) merged.word = args.newWord;
-      const input = checkWordInput(merged);
-      await store().update(current.id, {
-        ...input,
-        acceptedAnswers: input.acceptedAnswers ?? [],
-        ...(target.kind === "unchanged" ? {} : { groupId: targetGroupId(target) }),
       });
+      const patch: WordPatch = {};
+      for (const key of wordFieldKeys) {
+        if (key in fields) Object.assign(patch, { [key]: input[key] });
+      }
+      if (target.kind !== "unchanged") patch.groupId = targetGroupId(target);
+      await store().update(current.id, patch);
     }
     const flags = await applyWordFlags(current.id, args);
     if (mark !== undefined) await store().setWordMark(current.id, mark);

@@ -7,6 +7,7 @@ import { effectPlayer } from "../sound/effect-player";
 import { speechService } from "../sound/speech-service";
 import { FakeBridge, installFakeBridge } from "../shared/testing/fakeBridge";
 import { modeView } from "../word-kit/pools";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import { practiceStore, practiceTexts, pushRecent, upsertWrongWord } from "./session-store";
 import type { StudyMode } from "./study-modes";
 
@@ -38,6 +39,9 @@ async function answer(text: string) {
   state().setAnswer(text);
   return state().submitAnswer();
 }
+
+/** Moves the clock on: logs of one time come back in the order of their ids, as on the desktop. */
+const later = () => vi.setSystemTime(Date.now() + 60_000);
 
 beforeEach(() => {
   vi.useFakeTimers({ now: T });
@@ -234,6 +238,7 @@ describe("answers", () => {
     await answer("apple");
     await state().loadNextQuestion();
     const before = await stored("apple");
+    later();
     expect(await answer("aple")).toBe(true);
     expect(state()).toMatchObject({
       phase: "wrong",
@@ -297,6 +302,7 @@ describe("answers", () => {
     state().retry();
     expect(state()).toMatchObject({ phase: "answering", answer: "", answeredCount: 1 });
     expect(state().currentQuestion?.wordId).toBe("apple");
+    later();
     await answer("apple");
     expect((await logs()).map((log) => log.result)).toEqual(["wrong", "correct"]);
     expect(await stored("apple")).toMatchObject({
@@ -318,6 +324,7 @@ describe("answers", () => {
   it("removes the word from the wrong list on an undo after a retry, keeping the first answer", async () => {
     await answer("aple");
     state().retry();
+    later();
     await answer("appel");
     expect(await state().markAsSlip()).toBe(true);
     expect((await logs()).map((log) => log.result)).toEqual(["wrong", "skipped"]);
@@ -521,6 +528,22 @@ describe("failures without a message", () => {
     bridge.rejectWith(command, "");
     await act();
     expect(state()).toMatchObject({ phase, error: text });
+  });
+});
+
+describe("the word book's copy", () => {
+  it("takes the learning state of an answer and of its undo, keeping an edit made while the card showed", async () => {
+    await seed([word("apple")]);
+    await wordBookStore.getState().load();
+    await state().startSession("all");
+    await wordBookStore.getState().update("apple", { notes: "n. 苹果" });
+    await answer("aple");
+    const copy = () => wordBookStore.getState().words[0];
+    expect(copy()).toEqual(await stored("apple"));
+    expect(copy()).toMatchObject({ notes: "n. 苹果", attemptCount: 1, wrongCount: 1 });
+    await state().markAsSlip();
+    expect(copy()).toEqual(await stored("apple"));
+    expect(copy()).toMatchObject({ notes: "n. 苹果", attemptCount: 0 });
   });
 });
 

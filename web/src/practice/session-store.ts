@@ -1,19 +1,31 @@
 // One practice or dictation session: the card on the desk, what the learner types, the grading
 // and the session's counters. Every action that records something asks the gateway first and
 // changes the session only after the call has succeeded, so a failure leaves the card where it was.
+// An answer is judged against the card as shown, but graded over the word as stored when it is
+// written (the gateway runs the grading step there), so an answer given on an older copy of the
+// card, in a tab that has not seen a later answer, reset or restore, counts over what is stored.
 
 import { create } from "zustand";
-import { gateway, writeWatch, type WriteMark } from "../shared/gateway";
+import {
+  gateway,
+  writeWatch,
+  type RecordedReview,
+  type ReviewEntry,
+  type ReviewStep,
+  type WriteMark,
+} from "../shared/gateway";
 import { errorMessage } from "../shared/lib/error-message";
 import type { RandomSource } from "../shared/lib/random";
 import {
   createId,
+  withLearningState,
   type PoolKind,
   type ReviewLog,
   type Word,
   type WordGroup,
 } from "../shared/records";
 import { settingsStore } from "../settings/settings-store";
+import { wordBookStore } from "../wordbook/wordbook-store";
 import { effectPlayer } from "../sound/effect-player";
 import { speechService } from "../sound/speech-service";
 import { evaluateAnswer, type AnswerEvaluation } from "./answer";
@@ -35,6 +47,7 @@ export interface WrongWordEntry {
 
 /** The word and the counters just before the last answer, for a typo undo. */
 export interface PreReview {
+  /** The word as stored just before the answer. */
   word: Word;
   answeredCount: number;
   correctCount: number;
@@ -143,9 +156,10 @@ export function buildReviewLog(
   typed: string,
   hinted: boolean,
   now: number,
+  id: string = createId("log_"),
 ): ReviewLog {
   return {
-    id: createId("log_"),
+    id,
     wordId: graded.word.id,
     result: evaluation.result,
     hintUsed: hinted,
@@ -160,9 +174,9 @@ export function buildReviewLog(
 }
 
 /** The log of a skip, from the mode view of a word: weight and interval stay as they are. */
-export function buildSkipLog(state: Word, now: number): ReviewLog {
+export function buildSkipLog(state: Word, now: number, id: string = createId("log_")): ReviewLog {
   return {
-    id: createId("log_"),
+    id,
     wordId: state.id,
     result: "skipped",
     hintUsed: false,
@@ -174,6 +188,42 @@ export function buildSkipLog(state: Word, now: number): ReviewLog {
     intervalAfter: state.intervalDays,
     reviewedAt: now,
   };
+}
+
+/** What an answer stores, with the graded result the feedback shows. */
+export interface AnswerEntry extends ReviewEntry {
+  graded: GradeResult<Word>;
+}
+
+/**
+ * An answer typed on `card`: judged against the card as the learner saw it, and the step that
+ * grades it over the learning state of the kind as stored when the answer is written.
+ */
+export function answerStep(
+  card: Word,
+  typed: string,
+  hinted: boolean,
+  kind: PoolKind,
+  now: number,
+): { evaluation: AnswerEvaluation; step: ReviewStep<AnswerEntry> } {
+  const evaluation = evaluateAnswer(card, typed, hinted);
+  // One log id, however often the store runs the step.
+  const logId = createId("log_");
+  const step = (stored: Word): AnswerEntry => {
+    const graded = gradeReview(modeView(stored, kind), evaluation.result, now);
+    return {
+      word: applyGradedState(stored, graded.word, kind),
+      log: buildReviewLog(graded, evaluation, typed, hinted, now, logId),
+      graded,
+    };
+  };
+  return { evaluation, step };
+}
+
+/** The step of a skip: the stored word stays as it is, and the log reads its state of the kind. */
+export function skipStep(kind: PoolKind, now: number): ReviewStep<ReviewEntry> {
+  const logId = createId("log_");
+  return (stored) => ({ word: stored, log: buildSkipLog(modeView(stored, kind), now, logId) });
 }
 
 /** The latest distinct picks, oldest first, at most three. */
@@ -267,40 +317,39 @@ export const practiceStore = create<PracticeState>()((set, get) => {
   /** Grades the card with `typed` and records it; shared by a typed answer and a give-up. */
   const recordAnswer = async (typed: string): Promise<boolean> => {
     const session = get();
-    const word = session.currentWord;
-    if (!word) return false;
+    const card = session.currentWord;
+    if (!card) return false;
     const now = Date.now();
     const kind: PoolKind = poolKind(session.mode);
-    const evaluation = evaluateAnswer(word, typed, session.hintUsed);
-    const graded = gradeReview(modeView(word, kind), evaluation.result, now);
-    const stored = applyGradedState(word, graded.word, kind);
-    const log = buildReviewLog(graded, evaluation, typed, session.hintUsed, now);
-    const pre: PreReview = {
-      word,
-      answeredCount: session.answeredCount,
-      correctCount: session.correctCount,
-      wrongCount: session.wrongCount,
-      streak: session.streak,
-    };
+    const { evaluation, step } = answerStep(card, typed, session.hintUsed, kind, now);
+    let recorded: RecordedReview<AnswerEntry>;
     try {
-      await gateway.submitReview(stored, log);
+      recorded = await gateway.recordReview(card, step);
     } catch (failure) {
       set({ error: errorMessage(failure, practiceTexts.saveFailed) });
       return false;
     }
     startEarlyRead();
+    wordBookStore.getState().takeLearningState(recorded.word);
+    const pre: PreReview = {
+      word: recorded.before,
+      answeredCount: session.answeredCount,
+      correctCount: session.correctCount,
+      wrongCount: session.wrongCount,
+      streak: session.streak,
+    };
     const ok = evaluation.result !== "wrong";
     set((state) => ({
       phase: ok ? "correct" : "wrong",
-      currentWord: stored,
+      currentWord: recorded.word,
       answer: typed,
       lastEvaluation: evaluation,
-      lastApplication: graded,
-      lastLog: log,
+      lastApplication: recorded.graded,
+      lastLog: recorded.log,
       preReview: pre,
       sessionWrongWords: ok
         ? state.sessionWrongWords
-        : upsertWrongWord(state.sessionWrongWords, graded.word),
+        : upsertWrongWord(state.sessionWrongWords, recorded.word),
       answeredCount: state.answeredCount + 1,
       correctCount: state.correctCount + (ok ? 1 : 0),
       wrongCount: state.wrongCount + (ok ? 0 : 1),
@@ -425,11 +474,12 @@ export const practiceStore = create<PracticeState>()((set, get) => {
     },
 
     markAsSlip: async () => {
-      const { phase, preReview, lastLog, mode } = get();
+      const { phase, preReview, lastLog, currentWord, mode } = get();
       if (
         phase !== "wrong" ||
         !preReview ||
         !lastLog ||
+        !currentWord ||
         lastLog.result !== "wrong" ||
         lastLog.answerText === ""
       ) {
@@ -437,22 +487,25 @@ export const practiceStore = create<PracticeState>()((set, get) => {
       }
       speechService.stop();
       const now = Date.now();
-      const skipLog = buildSkipLog(modeView(preReview.word, poolKind(mode)), now);
+      const before = preReview.word;
+      const skipLog = buildSkipLog(modeView(before, poolKind(mode)), now);
       try {
-        await gateway.undoReview(lastLog.id, preReview.word, skipLog);
+        // Refused when the stored learning state is no longer the one this answer stored: an
+        // answer, reset or restore made since stays, and the card stays in its wrong state.
+        await gateway.takeBackReview(lastLog.id, currentWord, before, skipLog);
       } catch (failure) {
         set({ error: errorMessage(failure, practiceTexts.undoFailed) });
         return false;
       }
+      const restored = withLearningState(currentWord, before);
+      wordBookStore.getState().takeLearningState(restored);
       set((state) => ({
         phase: "skipped",
-        currentWord: preReview.word,
+        currentWord: restored,
         lastEvaluation: null,
         lastApplication: null,
         lastLog: skipLog,
-        sessionWrongWords: state.sessionWrongWords.filter(
-          (entry) => entry.id !== preReview.word.id,
-        ),
+        sessionWrongWords: state.sessionWrongWords.filter((entry) => entry.id !== before.id),
         answeredCount: preReview.answeredCount,
         correctCount: preReview.correctCount,
         wrongCount: preReview.wrongCount,
@@ -479,9 +532,8 @@ export const practiceStore = create<PracticeState>()((set, get) => {
       const { phase, currentWord, currentQuestion, mode } = get();
       if (!currentWord || !currentQuestion || phase === "loading" || phase === "completed") return;
       speechService.stop();
-      const skipLog = buildSkipLog(modeView(currentWord, poolKind(mode)), Date.now());
       try {
-        await gateway.submitReview(currentWord, skipLog);
+        await gateway.recordReview(currentWord, skipStep(poolKind(mode), Date.now()));
       } catch (failure) {
         set({ error: errorMessage(failure, practiceTexts.skipFailed) });
         return;

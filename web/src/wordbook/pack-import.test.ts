@@ -1,9 +1,10 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { gateway, WebGateway, type CommandGateway } from "../shared/gateway";
+import { gateway, type CommandGateway } from "../shared/gateway";
 import { buildNewWord, type ReviewLog, type Word, type WordGroup } from "../shared/records";
 import { wordBookStore } from "./wordbook-store";
-import { MemoryStorage, storageEntries } from "../shared/testing/memoryStorage";
+import { FakeIndexedDb } from "../shared/testing/fakeIndexedDb";
+import { memoryGateway } from "../shared/testing/memoryGateway";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../shared/testing/fakeBridge";
 import type { PackImportResult, VocabPack } from "./packs";
 
@@ -250,21 +251,15 @@ describe("failures", () => {
 });
 
 describe("browser mode", () => {
-  /** Local storage that refuses, as a full browser store does, any entry longer than `limit`. */
-  class SmallStorage extends MemoryStorage {
-    constructor(private readonly limit: number) {
-      super();
-    }
-    override setItem(key: string, value: string): void {
-      if (value.length > this.limit) {
-        throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
-      }
-      super.setItem(key, value);
-    }
+  /** A browser store that refuses, as a full one does, to hold more than `limit` characters. */
+  function smallStore(limit: number) {
+    const fake = new FakeIndexedDb();
+    fake.quota = limit;
+    return memoryGateway({ fake });
   }
 
   it("refuses a pack that would make the words' JSON too long, before any group is made", async () => {
-    const web = new WebGateway(storageEntries(new MemoryStorage()));
+    const web = memoryGateway();
     gatewayHolder.current = web;
     // About 1.8 million characters of the learner's own notes plus the pack's words.
     const notes = "n".repeat(1800);
@@ -285,7 +280,7 @@ describe("browser mode", () => {
   });
 
   it("reports the browser's quota failure in its own words and takes the new group back", async () => {
-    const web = new WebGateway(storageEntries(new SmallStorage(200_000)));
+    const web = smallStore(200_000);
     gatewayHolder.current = web;
     await expect(store().importVocabPack(gaokao)).rejects.toThrow(
       /^浏览器预览版存储空间不足；请使用桌面版导入完整词包。$/,

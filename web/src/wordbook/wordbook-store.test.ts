@@ -95,6 +95,8 @@ describe("word actions", () => {
     await expect(store().update("w_9", { word: "x", meanings: ["x"] })).rejects.toThrow(
       /^单词不存在或已被删除$/,
     );
+    // Nothing to change: nothing is sent, and the answer is the copy.
+    expect(await store().update("w_1", {})).toBe(store().words[0]);
     expect(bridge.calls).toEqual([]);
   });
 
@@ -204,6 +206,79 @@ describe("switches, selection, groups and marks send only real changes", () => {
     await store().deleteGroup("g_fruit");
     expect(store().groups).toEqual([made]);
     expect(store().words[0]).toMatchObject({ groupId: null, updatedAt: 100 });
+  });
+});
+
+describe("edits made from an older copy", () => {
+  it("update writes only its own fields over the stored word, changed elsewhere since the copy", async () => {
+    await seed([word("w_1", "apple", { meanings: ["苹果"] })], [fruit]);
+    // Elsewhere, after this copy was read: a group move, a meanings edit and an answer.
+    await gateway.setWordsGroup(["w_1"], "g_fruit", start + 1);
+    await gateway.editWord("w_1", { meanings: ["苹果", "苹果树"] }, start + 2);
+    const answered = { ...(await gateway.listWords())[0]!, attemptCount: 1, wrongCount: 1 };
+    await gateway.submitReview(answered, {
+      id: "log_1",
+      wordId: "w_1",
+      result: "wrong",
+      hintUsed: false,
+      answerText: "aple",
+      expectedAnswer: "apple",
+      weightBefore: 3,
+      weightAfter: 6.6,
+      intervalBefore: 0,
+      intervalAfter: 0,
+      reviewedAt: start + 3,
+    });
+    bridge.calls.length = 0;
+
+    const saved = await store().update("w_1", { notes: "n. 苹果" });
+    const [stored] = await gateway.listWords();
+    expect(stored).toMatchObject({
+      groupId: "g_fruit",
+      meanings: ["苹果", "苹果树"],
+      notes: "n. 苹果",
+      attemptCount: 1,
+      wrongCount: 1,
+      updatedAt: start,
+    });
+    expect([saved, store().words[0]]).toEqual([stored, stored]);
+    // The desktop program writes the record it is sent: that record is the stored one.
+    expect(bridge.callsOf("update_word")).toEqual([{ word: stored }]);
+  });
+
+  // what refers to the group that another writer deleted after this copy was read
+  it.each<[string, () => Promise<unknown>]>([
+    ["a new word", () => store().create({ word: "pear", meanings: ["梨"], groupId: "g_fruit" })],
+    ["an edit", () => store().update("w_1", { groupId: "g_fruit" })],
+    ["a move", () => store().setWordsGroup(["w_1"], "g_fruit")],
+  ])("%s into a deleted group is refused and leaves the copy", async (_case, act) => {
+    await seed([word("w_1", "apple")], [fruit]);
+    await gateway.deleteGroup("g_fruit");
+    const copy = store().words;
+    await expect(act()).rejects.toThrow(/^FOREIGN KEY constraint failed$/);
+    expect(store().words).toBe(copy);
+    expect((await gateway.listWords()).map((w) => [w.word, w.groupId])).toEqual([["apple", null]]);
+  });
+
+  // this copy's action, the other writer's change to the same group since the copy was read
+  it.each<[string, () => Promise<unknown>, () => Promise<unknown>]>([
+    [
+      "a rename here keeps a pause made elsewhere",
+      () => store().renameGroup("g_fruit", "水果"),
+      () => gateway.editGroup("g_fruit", { enabled: false }, start - 1),
+    ],
+    [
+      "a pause here keeps a rename made elsewhere",
+      () => store().setGroupEnabled("g_fruit", false),
+      () => gateway.editGroup("g_fruit", { name: "水果" }, start - 1),
+    ],
+  ])("%s", async (_case, here, elsewhere) => {
+    await seed([], [fruit]);
+    await elsewhere();
+    await here();
+    const both = { ...fruit, name: "水果", enabled: false, updatedAt: start };
+    expect(await gateway.listGroups()).toEqual([both]);
+    expect(store().groups).toEqual([both]);
   });
 });
 

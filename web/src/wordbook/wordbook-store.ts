@@ -1,7 +1,9 @@
 // The page's copy of the word book: words and groups as last loaded, the word book page's
 // filters, and the actions through which every page and the assistant change them. Each action
 // calls the gateway first and changes the lists only once the back end has confirmed, so a
-// failure leaves them as they were and reaches the caller unchanged.
+// failure leaves them as they were and reaches the caller unchanged. An edit sends only the
+// fields it changes and takes the record back as stored, so an edit made from this copy never
+// puts back what another tab, an answer or the assistant stored since in a field it left alone.
 
 import { create } from "zustand";
 import { gateway, type ImportResult } from "../shared/gateway";
@@ -21,7 +23,6 @@ import {
 import type { PackImportResult, VocabPack } from "./packs";
 import { loadSeedWords } from "./seed-loader";
 import {
-  applyWordEdit,
   buildNewWord,
   createId,
   type PoolKind,
@@ -29,6 +30,8 @@ import {
   type WordGroup,
   type WordInput,
   type WordMark,
+  type WordPatch,
+  withLearningState,
 } from "../shared/records";
 
 export { isQuotaError, webStorageCharLimit } from "./pack-import";
@@ -55,7 +58,16 @@ export interface WordBookState {
 
   load: () => Promise<void>;
   create: (input: WordInput) => Promise<Word>;
-  update: (id: string, input: WordInput) => Promise<Word>;
+  /**
+   * Writes the fields of `patch` over the word as stored and answers the stored word; an empty
+   * patch sends nothing and answers the copy.
+   */
+  update: (id: string, patch: WordPatch) => Promise<Word>;
+  /**
+   * Lays the learning state an answer or its undo stored for a word over the copy's word, which
+   * keeps its other fields; sends nothing.
+   */
+  takeLearningState: (word: Word) => void;
   remove: (id: string) => Promise<void>;
   /** `now` (default the current time) is the group's creation time. */
   createGroup: (name: string, now?: number) => Promise<WordGroup>;
@@ -152,16 +164,22 @@ export const wordBookStore = create<WordBookState>()((set, get) => {
       return word;
     },
 
-    update: async (id, input) => {
+    update: async (id, patch) => {
       const now = Date.now();
       const { words, groups } = get();
       const current = words.find((word) => word.id === id);
       if (!current) throw new Error(wordBookMessages.missingWord);
-      const groupId = "groupId" in input ? knownGroupId(groups, input.groupId) : current.groupId;
-      const edited = applyWordEdit(current, { ...input, groupId }, now);
-      await gateway.updateWord(edited);
-      replaceWord(edited);
-      return edited;
+      if (Object.keys(patch).length === 0) return current;
+      const sent: WordPatch =
+        "groupId" in patch ? { ...patch, groupId: knownGroupId(groups, patch.groupId) } : patch;
+      const stored = await gateway.editWord(id, sent, now);
+      replaceWord(stored);
+      return stored;
+    },
+
+    takeLearningState: (answered) => {
+      const copy = get().words.find((word) => word.id === answered.id);
+      if (copy) replaceWord(withLearningState(copy, answered));
     },
 
     remove: async (id) => {
@@ -185,11 +203,10 @@ export const wordBookStore = create<WordBookState>()((set, get) => {
     renameGroup: async (id, name) => {
       const now = Date.now();
       const trimmed = trimmedGroupName(name);
-      const current = get().groups.find((group) => group.id === id);
-      if (!current) throw new Error(wordBookMessages.missingGroup);
-      const renamed = { ...current, name: trimmed, updatedAt: now };
-      await gateway.updateGroup(renamed);
-      replaceGroup(renamed);
+      if (!get().groups.some((group) => group.id === id)) {
+        throw new Error(wordBookMessages.missingGroup);
+      }
+      replaceGroup(await gateway.editGroup(id, { name: trimmed }, now));
     },
 
     deleteGroup: async (id) => {
@@ -202,11 +219,8 @@ export const wordBookStore = create<WordBookState>()((set, get) => {
 
     setGroupEnabled: async (id, enabled) => {
       const now = Date.now();
-      const current = get().groups.find((group) => group.id === id);
-      if (!current) return;
-      const changed = { ...current, enabled, updatedAt: now };
-      await gateway.updateGroup(changed);
-      replaceGroup(changed);
+      if (!get().groups.some((group) => group.id === id)) return;
+      replaceGroup(await gateway.editGroup(id, { enabled }, now));
     },
 
     setWordsEnabled: (ids, value) =>

@@ -2,11 +2,10 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { StrictMode } from "react";
 import { FakeBridge, installFakeBridge, removeFakeBridge } from "../../shared/testing/fakeBridge";
-import { storedEntry } from "../../shared/testing/fakeIndexedDb";
+import type { FakeIndexedDb } from "../../shared/testing/fakeIndexedDb";
 import { readDiagnostics } from "../../shared/diagnostics/diagnostics-log";
 import { serveSeedFile } from "./test-support";
-import { BroadcastTabChanges, WebGateway, webBackupsKey, webDbKey } from "../../shared/gateway";
-import { IndexedDbEntries } from "../../shared/gateway/webEntries";
+import { BroadcastTabChanges, WebDatabase, WebGateway } from "../../shared/gateway";
 import { buildNewWord } from "../../shared/records";
 
 vi.mock("../../sound/effect-player", () => ({
@@ -24,6 +23,9 @@ vi.mock("../../sound/speech-service", () => ({
 }));
 
 const now = Date.parse("2024-05-01T08:00:00Z");
+
+/** The in-memory IndexedDB the test set-up gives the page as the browser's own. */
+const browserDatabase = () => globalThis.indexedDB as unknown as FakeIndexedDb;
 
 /** One page load: fresh modules (gateway, stores, memo) over whatever the bridge holds. */
 async function loadPage(bridge: FakeBridge | null) {
@@ -215,10 +217,10 @@ describe("BootGate in the browser", () => {
     serveSeedFile();
     await loadPage(null);
     await mainNav();
-    const stored = JSON.parse(String(storedEntry("quillpad.webdb.v1")));
-    expect(stored.words).toHaveLength(78);
-    expect(stored.settings.seed_imported).toBe("true");
-    expect(storedEntry("quillpad.webbackups.v1")).toBeUndefined();
+    const stored = browserDatabase().dump("quillpad")?.stores ?? {};
+    expect(stored.words?.records).toHaveLength(78);
+    expect(browserDatabase().peek("quillpad", "settings", "seed_imported")).toBe("true");
+    expect(stored.backups?.records).toEqual([]);
   });
 
   it("shows what another tab of the page stores, without a reload", async () => {
@@ -226,11 +228,7 @@ describe("BootGate in the browser", () => {
     const { settingsStore } = await loadPage(null);
     await mainNav();
     const { wordBookStore } = await import("../../wordbook/wordbook-store");
-    const otherTab = new WebGateway(
-      new IndexedDbEntries([webDbKey, webBackupsKey]),
-      Date.now,
-      new BroadcastTabChanges(),
-    );
+    const otherTab = new WebGateway(new WebDatabase(), Date.now, new BroadcastTabChanges());
     await otherTab.insertWord(buildNewWord({ word: "othertab", meanings: ["另一页"] }, now));
     await otherTab.setSetting("daily_goal", "42", now);
     await vi.waitFor(() => {

@@ -5,10 +5,9 @@
 
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { asFactory, FakeIndexedDb } from "../testing/fakeIndexedDb";
+import { memoryGateway } from "../testing/memoryGateway";
 import { storeCommands, type CommandArgs, type StoreCommandName } from "../testing/storeCommands";
-import { IndexedDbEntries } from "./webEntries";
-import { WebGateway, webBackupsKey, webDbKey } from "./webGateway";
+import { WebGateway } from "./webGateway";
 
 type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 type JsonObject = { [key: string]: Json };
@@ -134,13 +133,7 @@ async function answer(store: WebGateway, call: Call): Promise<Json> {
 }
 
 async function runCase(theCase: Case): Promise<void> {
-  const database = asFactory(new FakeIndexedDb());
-  const entries = new IndexedDbEntries(
-    [webDbKey, webBackupsKey],
-    () => database,
-    () => undefined,
-  );
-  const store = new WebGateway(entries, () => 0);
+  const store = memoryGateway({ clock: () => 0 });
   for (const [i, call] of (theCase.setup ?? []).entries()) {
     const got = await answer(store, call);
     if (!isObject(got) || !("ok" in got)) {

@@ -4,8 +4,8 @@ import { hasHostBridge } from "../bridge";
 import { DesktopGateway, desktopKind } from "./desktopGateway";
 import type { CommandGateway } from "./types";
 import { BroadcastTabChanges, noTabChanges, type TabChanges } from "./tab-changes";
-import { IndexedDbEntries } from "./webEntries";
-import { WebGateway, webBackupsKey, webDbKey } from "./webGateway";
+import { WebDatabase } from "./web-layout";
+import { WebGateway } from "./webGateway";
 import { WriteWatch } from "./write-watch";
 
 /**
@@ -18,16 +18,15 @@ export const tabChanges: TabChanges = hasHostBridge() ? noTabChanges : new Broad
 export const writeWatch = new WriteWatch();
 tabChanges.subscribe(() => writeWatch.noteOutsideWrite());
 export const gateway: CommandGateway = writeWatch.watch(
-  hasHostBridge()
-    ? new DesktopGateway()
-    : new WebGateway(new IndexedDbEntries([webDbKey, webBackupsKey]), Date.now, tabChanges),
+  hasHostBridge() ? new DesktopGateway() : new WebGateway(new WebDatabase(), Date.now, tabChanges),
 );
 export const kind: string = gateway.kind;
 export const isDesktop: boolean = kind === desktopKind;
 
 export { toCommandError, databaseFailureMessage } from "./commandError";
 export { DesktopGateway, desktopKind, invokeCommand } from "./desktopGateway";
-export { WebGateway, webKind, webDbKey, webBackupsKey, webStoragePath } from "./webGateway";
+export { WebGateway, webKind, webStoragePath } from "./webGateway";
+export { WebDatabase, legacyBackupsKey, legacyBookKey } from "./web-layout";
 export { WriteWatch, type WriteMark } from "./write-watch";
 export { BroadcastTabChanges, type TabChanges } from "./tab-changes";
 export type {

@@ -1,6 +1,9 @@
 import { buildNewWord, initialWordState, type ReviewLog, type Word } from "../records";
-import { MemoryStorage, storageEntries } from "../testing/memoryStorage";
-import { WebGateway, webBackupsKey, webDbKey, webStoragePath } from "./webGateway";
+import { asFactory, FakeIndexedDb } from "../testing/fakeIndexedDb";
+import { runTx, settled } from "./idb";
+import { backupStores, databaseName, databaseVersion, putBackup } from "./web-layout";
+import { memoryGateway } from "../testing/memoryGateway";
+import { WebGateway, webStoragePath } from "./webGateway";
 
 const t0 = 1_714_521_600_000;
 const clockNow = 9_999;
@@ -33,19 +36,15 @@ const group = (id: string, name = id) => ({
   updatedAt: 1,
 });
 
-let storage: MemoryStorage;
+let fake: FakeIndexedDb;
 let store: WebGateway;
 
 beforeEach(() => {
-  storage = new MemoryStorage();
-  store = new WebGateway(storageEntries(storage), () => clockNow);
+  fake = new FakeIndexedDb();
+  store = memoryGateway({ fake, clock: () => clockNow });
 });
 
-function storeRaw(value: unknown) {
-  storage.setItem(webDbKey, typeof value === "string" ? value : JSON.stringify(value));
-}
-
-describe("loading the stored database", () => {
+describe("a fresh store", () => {
   it("answers an empty store and the fixed path texts in a fresh browser", async () => {
     await expect(store.listWords()).resolves.toEqual([]);
     await expect(store.listGroups()).resolves.toEqual([]);
@@ -54,54 +53,6 @@ describe("loading the stored database", () => {
     await expect(store.getDatabasePath()).resolves.toBe(webStoragePath);
     await expect(store.getBackupDir()).resolves.toBe("浏览器 localStorage（开发 / E2E 回退存储）");
     expect(store.kind).toBe("web");
-  });
-
-  it("repairs stored words that lack switches, group, mark or dictation state", async () => {
-    const {
-      enabled: _e,
-      studyEnabled: _s,
-      dictationEnabled: _d,
-      groupId: _g,
-      mark: _m,
-      dictationState: _st,
-      ...bare
-    } = makeWord("bare");
-    storeRaw({
-      words: [
-        { ...bare, nextReviewAt: 777, extraKey: 1 },
-        { ...makeWord("off"), enabled: false, dictationEnabled: "no", mark: "weird" },
-        { ...bare, id: "w_noTime", nextReviewAt: "soon", dictationState: { weight: 99 } },
-      ],
-    });
-    const [first, second, third] = await store.listWords();
-    expect(first).toMatchObject({
-      enabled: true,
-      studyEnabled: true,
-      dictationEnabled: true,
-      groupId: null,
-      mark: "none",
-      dictationState: initialWordState(777),
-      extraKey: 1,
-    });
-    expect(second).toMatchObject({ enabled: false, dictationEnabled: false, mark: "none" });
-    expect(third?.dictationState).toMatchObject({ weight: 8, nextReviewAt: clockNow });
-  });
-
-  it("skips list entries that are not records and falls back on empty parts", async () => {
-    const word = makeWord("kept");
-    storeRaw({ words: [null, 3, "w", [], word], groups: [null, 1], logs: "none", settings: [] });
-    await expect(store.listWords()).resolves.toEqual([word]);
-    await expect(store.listGroups()).resolves.toEqual([]);
-    await expect(store.listReviewLogs()).resolves.toEqual([]);
-    await expect(store.getSettings()).resolves.toEqual({});
-    // A later change works on what was readable.
-    await store.insertWord(makeWord("next"));
-    expect((await store.listWords()).map((w) => w.word)).toEqual(["kept", "next"]);
-  });
-
-  it.each(["{not json", "null", "[1,2]"])("reads %j as the empty database", async (text) => {
-    storeRaw(text);
-    await expect(store.listWords()).resolves.toEqual([]);
   });
 
   it("never shares objects with callers", async () => {
@@ -115,12 +66,11 @@ describe("loading the stored database", () => {
 
   it("lets a failing storage write through and keeps the earlier content", async () => {
     await store.insertWord(makeWord("apple"));
-    const quota = new DOMException("full", "QuotaExceededError");
-    vi.spyOn(storage, "setItem").mockImplementation(() => {
-      throw quota;
+    fake.quota = 1;
+    await expect(store.insertWord(makeWord("pear"))).rejects.toMatchObject({
+      name: "QuotaExceededError",
     });
-    await expect(store.insertWord(makeWord("pear"))).rejects.toBe(quota);
-    vi.restoreAllMocks();
+    fake.quota = Infinity;
     expect((await store.listWords()).map((w) => w.word)).toEqual(["apple"]);
   });
 });
@@ -153,12 +103,12 @@ describe("words", () => {
     await store.setWordsEnabled(["w_1"], false);
     await store.setWordsStudyEnabled(["w_2"], false);
     await store.setWordsDictationEnabled(["w_1", "w_2"], false);
-    const setItem = vi.spyOn(storage, "setItem");
+    const commits = fake.commits.length;
     await store.setWordsEnabled([], true);
     await store.setStudySelection([], []);
     await store.setWordsGroup([], "g_1", 1);
     await store.deleteWords([]);
-    expect(setItem).not.toHaveBeenCalled();
+    expect(fake.commits).toHaveLength(commits);
     const words = await store.listWords();
     expect(words.map((w) => [w.enabled, w.studyEnabled, w.dictationEnabled, w.updatedAt])).toEqual([
       [false, true, false, t0],
@@ -328,15 +278,14 @@ describe("reviews", () => {
 
 describe("telling the other tabs", () => {
   it("announces each change once it is stored, and no read, refusal or change that stored nothing", async () => {
-    const heldAtAnnounce: (string | null)[] = [];
+    const heldAtAnnounce: unknown[] = [];
     const tabs = {
-      announce: () => heldAtAnnounce.push(storage.getItem(webDbKey)),
+      announce: () => heldAtAnnounce.push(fake.peek("quillpad", "words", "w_apple")),
       subscribe: () => () => {},
     };
-    const told = new WebGateway(storageEntries(storage), () => clockNow, tabs);
+    const told = memoryGateway({ fake, clock: () => clockNow, tabs });
     await told.insertWord(makeWord("apple"));
-    expect(heldAtAnnounce).toHaveLength(1);
-    expect(heldAtAnnounce[0]).toContain('"word":"apple"');
+    expect(heldAtAnnounce).toEqual([makeWord("apple")]);
 
     await told.listWords();
     await told.listBackups();
@@ -345,10 +294,10 @@ describe("telling the other tabs", () => {
     await told.seedImport([makeWord("seed")], 2);
     await told.createBackup("2024-05-01", 3, false);
     await told.createBackup("2024-05-01", 4, false);
-    vi.spyOn(storage, "setItem").mockImplementation(() => {
-      throw new DOMException("full", "QuotaExceededError");
+    fake.quota = 1;
+    await expect(told.setSetting("theme", "paper", 5)).rejects.toMatchObject({
+      name: "QuotaExceededError",
     });
-    await expect(told.setSetting("theme", "paper", 5)).rejects.toThrow("full");
     // The first seed import and the first automatic copy stored something; nothing else did.
     expect(heldAtAnnounce).toHaveLength(3);
   });
@@ -436,12 +385,13 @@ describe("backups", () => {
 
   it("names automatic and manual copies and refuses a malformed day key", async () => {
     await store.insertWord(makeWord("词"));
-    const data = storage.getItem(webDbKey)!;
+    const data = JSON.stringify({ words: [makeWord("词")], groups: [], logs: [], settings: {} });
     await expect(store.createBackup("2024-05-01", 10, false)).resolves.toEqual({
       fileName: daily(1),
       createdAt: 10,
       size: new TextEncoder().encode(data).length,
     });
+    expect(fake.peek("quillpad", "backupTexts", daily(1))).toBe(data);
     expect((await store.createBackup("2024-05-01", 11, true)).fileName).toBe(
       "quillpad-backup-2024-05-01-11.sqlite3",
     );
@@ -468,21 +418,29 @@ describe("backups", () => {
 
   describe("restore", () => {
     const name = daily(1);
-    const putBackup = (data: string) =>
-      storage.setItem(webBackupsKey, JSON.stringify({ [name]: { createdAt: 1, data } }));
+    /** Stores a backup holding `data` as it is, as an older page or a damaged store may have. */
+    const putRawBackup = async (data: string) => {
+      await store.listBackups();
+      const db = await settled(asFactory(fake).open(databaseName, databaseVersion));
+      await runTx(db, backupStores, "readwrite", async (tx) => {
+        putBackup(tx, name, { createdAt: 1, data });
+      });
+      db.close();
+    };
+    const bookOf = (text: string | undefined) => JSON.parse(text ?? "null") as unknown;
 
     it.each([
       ["a name outside the pattern", "backup.sqlite3", "2024-05-02", "备份文件名无效"],
       ["an unknown name", daily(9), "2024-05-02", "备份文件不存在或已被清理"],
       ["a malformed day key", name, "20240502", "备份日期格式无效"],
     ])("refuses %s and changes nothing", async (_case, fileName, dayKey, message) => {
-      putBackup(JSON.stringify({ words: [], groups: [], logs: [], settings: {} }));
+      await putRawBackup(JSON.stringify({ words: [], groups: [], logs: [], settings: {} }));
       await store.insertWord(makeWord("live"));
-      const before = [storage.getItem(webDbKey), storage.getItem(webBackupsKey)];
+      const before = fake.dump("quillpad");
       await expect(store.restoreBackup(fileName, dayKey, 5)).rejects.toThrow(
         new RegExp(`^${message}$`),
       );
-      expect([storage.getItem(webDbKey), storage.getItem(webBackupsKey)]).toEqual(before);
+      expect(fake.dump("quillpad")).toEqual(before);
     });
 
     it.each([
@@ -490,49 +448,51 @@ describe("backups", () => {
       [JSON.stringify({ words: [], groups: {}, logs: [] }), "备份内容结构无效"],
       ["null", "备份内容结构无效"],
     ])("refuses backup content %j", async (data, message) => {
-      putBackup(data);
+      await putRawBackup(data);
       await expect(store.restoreBackup(name, "2024-05-02", 5)).rejects.toThrow(
         new RegExp(`^${message}$`),
       );
       expect(await store.listBackups()).toHaveLength(1);
     });
 
-    it("takes a manual safety copy and then puts the backup's text in place", async () => {
-      const saved = JSON.stringify({
-        words: [makeWord("old")],
-        groups: [],
-        logs: [],
+    it("takes a manual safety copy and then puts the backup's book in place", async () => {
+      const group = { id: "g_1", name: "旧组", enabled: false, createdAt: 2, updatedAt: 2 };
+      const saved = {
+        words: [makeWord("old", "w_old", { groupId: "g_1" })],
+        groups: [group],
+        logs: [makeLog("log_old", "w_old")],
         settings: { a: "1" },
-      });
-      putBackup(saved);
+      };
+      await putRawBackup(JSON.stringify(saved));
       await store.insertWord(makeWord("live"));
-      const live = storage.getItem(webDbKey);
+      await store.submitReview(makeWord("live"), makeLog("log_live", "w_live"));
+      await store.setSetting("b", "2", 1);
+      const live = {
+        words: await store.listWords(),
+        groups: [],
+        logs: await store.listReviewLogs(),
+        settings: { b: "2" },
+      };
       const safety = await store.restoreBackup(name, "2024-05-02", 77);
       expect(safety.fileName).toBe("quillpad-backup-2024-05-02-77.sqlite3");
-      expect(storage.getItem(webDbKey)).toBe(saved);
-      const backups = JSON.parse(storage.getItem(webBackupsKey)!) as Record<
-        string,
-        { data: string }
-      >;
-      expect(backups[safety.fileName]?.data).toBe(live);
+      expect(await store.listWords()).toEqual(saved.words);
+      expect(await store.listGroups()).toEqual(saved.groups);
+      expect(await store.listReviewLogs()).toEqual(saved.logs);
+      expect(await store.getSettings()).toEqual(saved.settings);
+      expect(bookOf(fake.peek("quillpad", "backupTexts", safety.fileName) as string)).toEqual(live);
     });
 
     it("names the safety copy after the next free millisecond when its name is taken", async () => {
-      const saved = JSON.stringify({ words: [], groups: [], logs: [] });
-      putBackup(saved);
+      await putRawBackup(JSON.stringify({ words: [], groups: [], logs: [] }));
       const manual = await store.createBackup("2024-05-02", 77, true);
       await store.createBackup("2024-05-02", 78, true);
       await store.insertWord(makeWord("live"));
-      const live = storage.getItem(webDbKey);
       const safety = await store.restoreBackup(name, "2024-05-02", 77);
       expect(safety.fileName).toBe("quillpad-backup-2024-05-02-79.sqlite3");
-      const backups = JSON.parse(storage.getItem(webBackupsKey)!) as Record<
-        string,
-        { data: string }
-      >;
-      expect(backups[safety.fileName]?.data).toBe(live);
-      expect(backups[manual.fileName]?.data).not.toBe(live);
-      expect(storage.getItem(webDbKey)).toBe(saved);
+      const text = (fileName: string) => fake.peek("quillpad", "backupTexts", fileName) as string;
+      expect(bookOf(text(safety.fileName))).toMatchObject({ words: [makeWord("live")] });
+      expect(bookOf(text(manual.fileName))).toMatchObject({ words: [] });
+      expect(await store.listWords()).toEqual([]);
     });
   });
 });

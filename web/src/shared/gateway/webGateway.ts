@@ -1,27 +1,29 @@
-// The browser fallback store: the whole word book, the review logs, the settings and a set of
-// backups kept in the browser (two JSON text entries, see webEntries.ts), answering the same
-// methods as the desktop gateway. Every method reads the stored text afresh; a change reads,
-// changes and writes it as one step of the entries, so a change made meanwhile by another tab of
-// the page lands wholly before or wholly after it, never between. Nothing is cached between calls,
-// so answers and stored records never share objects with the caller. The calls of one page also
-// run one after another, in the order they were made. Each committed change is announced to the
-// other tabs, which read what they show afresh.
+// The browser fallback store: the word book, the review logs, the settings and a set of backups
+// kept in the browser's IndexedDB (one object store per kind of record, see web-layout.ts),
+// answering the same methods as the desktop gateway. Every method reads what it needs afresh, and
+// a change reads, changes and writes its records in one read-write transaction, so a change made
+// meanwhile by another tab of the page lands wholly before or wholly after it, never between; a
+// change reads and writes only the records it touches. Nothing is cached between calls, so answers
+// and stored records never share objects with the caller. The calls of one page also run one
+// after another, in the order they were made. Each committed change is announced to the other
+// tabs, which read what they show afresh.
 
 import {
   applyWordPatch,
   initialWordState,
-  sameLearningState,
-  type GroupPatch,
-  type WordPatch,
   isWordMark,
-  sanitizeWordState,
+  sameLearningState,
   withLearningState,
   withStoredLearningState,
+  type GroupPatch,
   type ReviewLog,
   type Word,
   type WordGroup,
   type WordMark,
+  type WordPatch,
 } from "../records";
+import type { Tx } from "./idb";
+import { runTx } from "./idb";
 import type {
   BackupInfo,
   CommandGateway,
@@ -32,10 +34,18 @@ import type {
   Settings,
 } from "./types";
 import { noTabChanges, type TabChanges } from "./tab-changes";
-import { IndexedDbEntries, type EntryChange, type EntryStore } from "./webEntries";
+import { bookFromValue, bookText, isPlainObject, type Book } from "./web-book";
+import {
+  allStores,
+  bookStores,
+  indexes,
+  putBackup,
+  putBook,
+  stores,
+  WebDatabase,
+  type BackupRecord,
+} from "./web-layout";
 
-export const webDbKey = "quillpad.webdb.v1";
-export const webBackupsKey = "quillpad.webbackups.v1";
 export const webKind = "web";
 export const webStoragePath = "浏览器 localStorage（开发 / E2E 回退存储）";
 export const keptDailyBackups = 12;
@@ -59,127 +69,136 @@ export const webMessages = {
   answerOvertaken: "这个单词的学习进度已在别处更新，无法撤销这次作答",
   // The desktop database's own answer when a word would name a group that is not there.
   missingGroupKey: "FOREIGN KEY constraint failed",
+  // The desktop database's own answers for a record under an id that is taken.
+  takenWordId: "UNIQUE constraint failed: words.id",
+  takenGroupId: "UNIQUE constraint failed: word_groups.id",
+  takenLogId: "UNIQUE constraint failed: review_logs.id",
 } as const;
 
-export interface WebDatabase {
-  words: Word[];
-  groups: WordGroup[];
-  logs: ReviewLog[];
-  settings: Settings;
+type SwitchKey = "enabled" | "studyEnabled" | "dictationEnabled";
+
+/** Creation time, then id: the order in which the desktop lists words and groups. */
+function byCreation(a: { createdAt: number; id: string }, b: { createdAt: number; id: string }) {
+  return a.createdAt - b.createdAt || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
 }
 
-interface BackupEntry {
-  createdAt: number;
-  data: string;
-}
-
-type BackupStore = Record<string, BackupEntry>;
-
-function emptyDatabase(): WebDatabase {
-  return { words: [], groups: [], logs: [], settings: {} };
-}
-
-function isPlainObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-/** The entries of a stored list that are records at all; anything else is dropped. */
-function recordEntries(value: unknown): Record<string, unknown>[] {
-  return Array.isArray(value) ? value.filter(isPlainObject) : [];
-}
-
-function repairStoredWord(stored: Record<string, unknown>, now: number): Word {
-  const enabled = stored.enabled !== false;
-  const fallback = typeof stored.nextReviewAt === "number" ? stored.nextReviewAt : now;
-  return {
-    ...stored,
-    enabled,
-    dictationEnabled:
-      typeof stored.dictationEnabled === "boolean" ? stored.dictationEnabled : enabled,
-    dictationState: sanitizeWordState(stored.dictationState, fallback),
-    studyEnabled: stored.studyEnabled !== false,
-    groupId: (stored.groupId as string | null | undefined) ?? null,
-    mark: isWordMark(stored.mark) ? stored.mark : "none",
-  } as Word;
-}
-
-/** The stored database text read as a database; anything unreadable reads as the empty one. */
-function parseDatabase(text: string | null, now: number): WebDatabase {
-  if (text === null) return emptyDatabase();
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    return emptyDatabase();
-  }
-  if (!isPlainObject(parsed)) return emptyDatabase();
-  return {
-    words: recordEntries(parsed.words).map((word) => repairStoredWord(word, now)),
-    groups: recordEntries(parsed.groups) as unknown as WordGroup[],
-    logs: recordEntries(parsed.logs) as unknown as ReviewLog[],
-    settings: isPlainObject(parsed.settings) ? (parsed.settings as Settings) : {},
-  };
-}
-
-function parseBackupStore(text: string | null): BackupStore {
-  try {
-    const parsed: unknown = JSON.parse(text ?? "{}");
-    return isPlainObject(parsed) ? (parsed as BackupStore) : {};
-  } catch {
-    return {};
-  }
-}
-
-/** A change that found nothing to store and answers `result`. */
-function nothingStored<T>(result: T): EntryChange<T> {
-  return { writes: {}, result };
-}
-
-function utf8Length(text: string): number {
-  return new TextEncoder().encode(text).length;
-}
-
-function backupInfo(fileName: string, entry: BackupEntry): BackupInfo {
-  return { fileName, createdAt: entry.createdAt, size: utf8Length(entry.data) };
+/** Review time, then id: the order in which the desktop lists logs. */
+function byReviewTime(a: ReviewLog, b: ReviewLog): number {
+  return a.reviewedAt - b.reviewedAt || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
 }
 
 function byNewest(a: { createdAt: number }, b: { createdAt: number }): number {
   return b.createdAt - a.createdAt;
 }
 
-function mergeWords(db: WebDatabase, words: Word[], replaceState: boolean): ImportResult {
+function backupInfo(record: BackupRecord): BackupInfo {
+  return { fileName: record.fileName, createdAt: record.createdAt, size: record.size };
+}
+
+async function storedWord(tx: Tx, id: string): Promise<Word> {
+  const word = await tx.get<Word>(stores.words, id);
+  if (!word) throw new Error(webMessages.missingWord);
+  return word;
+}
+
+/** Refuses `word` when another stored word has the same normalised form. */
+async function guardDuplicate(tx: Tx, word: Word, ignoreId?: string): Promise<void> {
+  const ids = await tx.keysBy(stores.words, indexes.wordsByNormalized, word.normalizedWord);
+  if (ids.some((id) => id !== ignoreId)) throw new Error(webMessages.duplicateWord);
+}
+
+/** A word may name only a group that is stored, as the desktop database's foreign key holds. */
+async function guardGroupKey(tx: Tx, groupId: string | null | undefined): Promise<void> {
+  if (groupId == null) return;
+  if (!(await tx.get(stores.groups, groupId))) throw new Error(webMessages.missingGroupKey);
+}
+
+/** Refuses a record whose id another record of the store has. */
+async function guardFreeKey(tx: Tx, store: string, id: string, message: string): Promise<void> {
+  if ((await tx.get(store, id)) !== undefined) throw new Error(message);
+}
+
+/** Refuses a group name that another group has, compared after full lower-casing. */
+async function guardGroupName(tx: Tx, group: WordGroup): Promise<void> {
+  const name = group.name.toLowerCase();
+  const groups = await tx.getAll<WordGroup>(stores.groups);
+  if (groups.some((g) => g.id !== group.id && g.name.toLowerCase() === name)) {
+    throw new Error(webMessages.duplicateGroup);
+  }
+}
+
+/** Every record of the book, in the order the desktop lists them. */
+async function readBook(tx: Tx): Promise<Book> {
+  const [words, groups, logs, settings] = await Promise.all([
+    tx.getAll<Word>(stores.words),
+    tx.getAll<WordGroup>(stores.groups),
+    tx.getAll<ReviewLog>(stores.logs),
+    readSettings(tx),
+  ]);
+  return {
+    words: words.sort(byCreation),
+    groups: groups.sort(byCreation),
+    logs: logs.sort(byReviewTime),
+    settings,
+  };
+}
+
+async function readSettings(tx: Tx): Promise<Settings> {
+  const [keys, values] = await Promise.all([
+    tx.getAllKeys(stores.settings),
+    tx.getAll<string>(stores.settings),
+  ]);
+  return Object.fromEntries(keys.map((key, i) => [String(key), values[i] as string]));
+}
+
+/**
+ * Merges `incoming` into the stored words: a new word is added, a known one (by normalised form)
+ * is skipped or, with `replaceState`, replaced keeping its identity, switches, group, mark and
+ * dictation state. A new word that names a missing group refuses the whole list.
+ */
+async function mergeWords(tx: Tx, incoming: Word[], replaceState: boolean): Promise<ImportResult> {
   const result: ImportResult = { inserted: 0, updated: 0, skipped: 0, issues: [] };
-  for (const incoming of words) {
-    const index = db.words.findIndex((w) => w.normalizedWord === incoming.normalizedWord);
-    const found = db.words[index];
-    if (!found) {
-      const groupId = incoming.groupId;
-      if (groupId != null && !db.groups.some((g) => g.id === groupId)) {
+  const found = await Promise.all(
+    incoming.map((word) =>
+      tx.allBy<Word>(stores.words, indexes.wordsByNormalized, word.normalizedWord),
+    ),
+  );
+  const groupIds = [...new Set(incoming.map((word) => word.groupId).filter((id) => id != null))];
+  const groups = await Promise.all(groupIds.map((id) => tx.get(stores.groups, id)));
+  const knownGroups = new Set(groupIds.filter((_, i) => groups[i] !== undefined));
+  // Words of this same list count as known to the words after them.
+  const merged = new Map<string, Word>();
+  for (const [i, word] of incoming.entries()) {
+    const stored = merged.get(word.normalizedWord) ?? found[i]?.sort(byCreation)[0];
+    let written: Word;
+    if (!stored) {
+      if (word.groupId != null && !knownGroups.has(word.groupId)) {
         throw new Error(webMessages.missingGroupKey);
       }
-      db.words.push(incoming);
+      written = word;
       result.inserted += 1;
     } else if (replaceState) {
-      db.words[index] = {
-        ...incoming,
-        id: found.id,
-        createdAt: found.createdAt,
-        enabled: found.enabled,
-        dictationEnabled: found.dictationEnabled,
-        dictationState: found.dictationState,
-        studyEnabled: found.studyEnabled,
-        groupId: found.groupId,
-        mark: found.mark,
+      written = {
+        ...word,
+        id: stored.id,
+        createdAt: stored.createdAt,
+        enabled: stored.enabled,
+        dictationEnabled: stored.dictationEnabled,
+        dictationState: stored.dictationState,
+        studyEnabled: stored.studyEnabled,
+        groupId: stored.groupId,
+        mark: stored.mark,
       };
       result.updated += 1;
     } else {
       result.skipped += 1;
+      continue;
     }
+    merged.set(word.normalizedWord, written);
+    tx.put(stores.words, written);
   }
   return result;
 }
-
-type SwitchKey = "enabled" | "studyEnabled" | "dictationEnabled";
 
 export class WebGateway implements CommandGateway {
   readonly kind = webKind;
@@ -188,12 +207,12 @@ export class WebGateway implements CommandGateway {
   private queue: Promise<unknown> = Promise.resolve();
 
   /**
-   * @param entries where both entries live; the browser's IndexedDB unless a test gives another
-   * @param clock the current time, used only for repairing stored words that lack a review time
+   * @param database where the records live; the browser's IndexedDB unless a test gives another
+   * @param clock the current time, used only for repairing old words that lack a review time
    * @param tabs where each committed change is announced to the other tabs of the page
    */
   constructor(
-    private readonly entries: EntryStore = new IndexedDbEntries([webDbKey, webBackupsKey]),
+    private readonly database: WebDatabase = new WebDatabase(),
     private readonly clock: () => number = Date.now,
     private readonly tabs: TabChanges = noTabChanges,
   ) {}
@@ -210,112 +229,70 @@ export class WebGateway implements CommandGateway {
     return result;
   }
 
-  async load(): Promise<WebDatabase> {
-    return parseDatabase(await this.entries.read(webDbKey), this.clock());
-  }
-
-  async loadBackupStore(): Promise<BackupStore> {
-    return parseBackupStore(await this.entries.read(webBackupsKey));
-  }
-
-  guardDuplicate(db: WebDatabase, word: Word, ignoreId?: string): void {
-    const clash = db.words.some(
-      (w) => w.normalizedWord === word.normalizedWord && w.id !== ignoreId,
-    );
-    if (clash) throw new Error(webMessages.duplicateWord);
-  }
-
-  guardGroupName(db: WebDatabase, group: WordGroup): void {
-    const name = group.name.toLowerCase();
-    const clash = db.groups.some((g) => g.id !== group.id && g.name.toLowerCase() === name);
-    if (clash) throw new Error(webMessages.duplicateGroup);
-  }
-
-  /** A word may name only a group that is stored, as the desktop database's foreign key holds. */
-  guardGroupKey(db: WebDatabase, groupId: string | null | undefined): void {
-    if (groupId == null) return;
-    if (!db.groups.some((g) => g.id === groupId)) throw new Error(webMessages.missingGroupKey);
-  }
-
-  mergeWords(db: WebDatabase, words: Word[], replaceState: boolean): ImportResult {
-    return mergeWords(db, words, replaceState);
-  }
-
-  pruneDailyBackups(store: BackupStore): void {
-    const daily = Object.entries(store)
-      .filter(([name]) => dailyBackupNamePattern.test(name))
-      .sort(([, a], [, b]) => byNewest(a, b));
-    for (const [name] of daily.slice(keptDailyBackups)) delete store[name];
-  }
-
   /**
-   * Runs `change` over the texts under `keys` as one step of the entries, after every earlier call
-   * of this page; once it has stored anything, the other tabs are told.
+   * Runs `body` over `names` in one read-write transaction, after every earlier call of this
+   * page; once it has stored anything, the other tabs are told.
    */
-  private commit<T>(
-    keys: readonly string[],
-    change: (texts: (string | null)[]) => EntryChange<T>,
-  ): Promise<T> {
+  private change<T>(names: readonly string[], body: (tx: Tx) => Promise<T>): Promise<T> {
     return this.serial(async () => {
-      let wrote = false;
-      const result = await this.entries.update(keys, (texts) => {
-        const answer = change(texts);
-        wrote = Object.keys(answer.writes).length > 0;
-        return answer;
-      });
+      const db = await this.database.open();
+      const { result, wrote } = await runTx(db, names, "readwrite", body);
       if (wrote) this.tabs.announce();
       return result;
     });
   }
 
-  /** Changes the database as stored at this moment and stores it whole. */
-  private change<T>(apply: (db: WebDatabase) => T): Promise<T> {
-    return this.commit([webDbKey], ([text]) => {
-      const db = parseDatabase(text ?? null, this.clock());
-      const result = apply(db);
-      return { writes: { [webDbKey]: JSON.stringify(db) }, result };
+  private read<T>(names: readonly string[], body: (tx: Tx) => Promise<T>): Promise<T> {
+    return this.serial(async () => {
+      const db = await this.database.open();
+      return (await runTx(db, names, "readonly", body)).result;
     });
-  }
-
-  private read<T>(pick: (db: WebDatabase) => T): Promise<T> {
-    return this.serial(async () => pick(await this.load()));
-  }
-
-  private findWordIndex(db: WebDatabase, id: string): number {
-    const index = db.words.findIndex((w) => w.id === id);
-    if (index < 0) throw new Error(webMessages.missingWord);
-    return index;
   }
 
   private async setSwitch(ids: string[], key: SwitchKey, value: boolean): Promise<void> {
     if (ids.length === 0) return;
-    const listed = new Set(ids);
-    await this.change((db) => {
-      for (const word of db.words) if (listed.has(word.id)) word[key] = value;
+    await this.change([stores.words], async (tx) => {
+      const found = await Promise.all(
+        [...new Set(ids)].map((id) => tx.get<Word>(stores.words, id)),
+      );
+      for (const word of found) if (word) tx.put(stores.words, { ...word, [key]: value });
     });
   }
 
   // ---- words ----
 
   async listWords(): Promise<Word[]> {
-    return this.read((db) => db.words);
+    return this.read([stores.words], async (tx) =>
+      (await tx.getAll<Word>(stores.words)).sort(byCreation),
+    );
   }
 
   async insertWord(word: Word): Promise<void> {
-    await this.change((db) => {
-      this.guardDuplicate(db, word);
-      this.guardGroupKey(db, word.groupId);
-      db.words.push(word);
+    await this.change([stores.words, stores.groups], async (tx) => {
+      await guardDuplicate(tx, word);
+      await guardGroupKey(tx, word.groupId);
+      await guardFreeKey(tx, stores.words, word.id, webMessages.takenWordId);
+      tx.put(stores.words, word);
     });
   }
 
   async updateWord(word: Word): Promise<void> {
-    await this.change((db) => {
-      const index = this.findWordIndex(db, word.id);
-      this.guardDuplicate(db, word, word.id);
-      this.guardGroupKey(db, word.groupId);
+    await this.change([stores.words, stores.groups], async (tx) => {
+      const stored = await storedWord(tx, word.id);
+      await guardDuplicate(tx, word, word.id);
+      await guardGroupKey(tx, word.groupId);
       // The edit was built from this page's copy, which may be older than the stored word.
-      db.words[index] = withStoredLearningState(word, db.words[index] as Word);
+      tx.put(stores.words, withStoredLearningState(word, stored));
+    });
+  }
+
+  async editWord(id: string, patch: WordPatch, now: number): Promise<Word> {
+    return this.change([stores.words, stores.groups], async (tx) => {
+      const edited = applyWordPatch(await storedWord(tx, id), patch, now);
+      if ("word" in patch) await guardDuplicate(tx, edited, id);
+      if ("groupId" in patch) await guardGroupKey(tx, edited.groupId);
+      tx.put(stores.words, edited);
+      return edited;
     });
   }
 
@@ -334,33 +311,33 @@ export class WebGateway implements CommandGateway {
   async setStudySelection(enableIds: string[], disableIds: string[]): Promise<void> {
     if (enableIds.length === 0 && disableIds.length === 0) return;
     const enable = new Set(enableIds);
-    const disable = new Set(disableIds);
-    await this.change((db) => {
-      for (const word of db.words) {
-        if (enable.has(word.id)) word.studyEnabled = true;
-        else if (disable.has(word.id)) word.studyEnabled = false;
+    const ids = [...new Set([...enableIds, ...disableIds])];
+    await this.change([stores.words], async (tx) => {
+      const found = await Promise.all(ids.map((id) => tx.get<Word>(stores.words, id)));
+      for (const word of found) {
+        if (word) tx.put(stores.words, { ...word, studyEnabled: enable.has(word.id) });
       }
     });
   }
 
   async setWordsGroup(ids: string[], groupId: string | null | undefined, now: number) {
     if (ids.length === 0) return;
-    const listed = new Set(ids);
-    await this.change((db) => {
-      this.guardGroupKey(db, groupId);
-      for (const word of db.words) {
-        if (!listed.has(word.id)) continue;
-        word.groupId = groupId ?? null;
-        word.updatedAt = now;
+    await this.change([stores.words, stores.groups], async (tx) => {
+      await guardGroupKey(tx, groupId);
+      const found = await Promise.all(
+        [...new Set(ids)].map((id) => tx.get<Word>(stores.words, id)),
+      );
+      for (const word of found) {
+        if (word) tx.put(stores.words, { ...word, groupId: groupId ?? null, updatedAt: now });
       }
     });
   }
 
   async setWordMark(id: string, mark: WordMark, now: number): Promise<void> {
-    await this.change((db) => {
-      const word = db.words[this.findWordIndex(db, id)] as Word;
-      word.mark = mark;
-      word.updatedAt = now;
+    await this.change([stores.words], async (tx) => {
+      const word = await storedWord(tx, id);
+      // A mark outside the four is kept as none, as a stored one has always been read.
+      tx.put(stores.words, { ...word, mark: isWordMark(mark) ? mark : "none", updatedAt: now });
     });
   }
 
@@ -370,61 +347,74 @@ export class WebGateway implements CommandGateway {
 
   async deleteWords(ids: string[]): Promise<void> {
     if (ids.length === 0) return;
-    const listed = new Set(ids);
-    await this.change((db) => {
-      db.words = db.words.filter((w) => !listed.has(w.id));
-      db.logs = db.logs.filter((log) => !listed.has(log.wordId));
+    await this.change([stores.words, stores.logs], async (tx) => {
+      const unique = [...new Set(ids)];
+      const [found, logKeys] = await Promise.all([
+        Promise.all(unique.map((id) => tx.get<Word>(stores.words, id))),
+        Promise.all(unique.map((id) => tx.keysBy(stores.logs, indexes.logsByWord, id))),
+      ]);
+      for (const [i, id] of unique.entries()) {
+        if (found[i]) tx.delete(stores.words, id);
+        for (const key of logKeys[i] ?? []) tx.delete(stores.logs, key);
+      }
     });
   }
 
   // ---- groups ----
 
   async listGroups(): Promise<WordGroup[]> {
-    return this.read((db) => db.groups);
+    return this.read([stores.groups], async (tx) =>
+      (await tx.getAll<WordGroup>(stores.groups)).sort(byCreation),
+    );
   }
 
   async insertGroup(group: WordGroup): Promise<void> {
-    await this.change((db) => {
-      this.guardGroupName(db, group);
-      db.groups.push(group);
+    await this.change([stores.groups], async (tx) => {
+      await guardGroupName(tx, group);
+      await guardFreeKey(tx, stores.groups, group.id, webMessages.takenGroupId);
+      tx.put(stores.groups, group);
     });
   }
 
   async updateGroup(group: WordGroup): Promise<void> {
-    await this.change((db) => {
-      const index = db.groups.findIndex((g) => g.id === group.id);
-      if (index < 0) throw new Error(webMessages.missingGroup);
-      this.guardGroupName(db, group);
-      db.groups[index] = group;
+    await this.change([stores.groups], async (tx) => {
+      if (!(await tx.get(stores.groups, group.id))) throw new Error(webMessages.missingGroup);
+      await guardGroupName(tx, group);
+      tx.put(stores.groups, group);
+    });
+  }
+
+  async editGroup(id: string, patch: GroupPatch, now: number): Promise<WordGroup> {
+    return this.change([stores.groups], async (tx) => {
+      const stored = await tx.get<WordGroup>(stores.groups, id);
+      if (!stored) throw new Error(webMessages.missingGroup);
+      const edited = { ...stored, ...patch, updatedAt: now };
+      if ("name" in patch) await guardGroupName(tx, edited);
+      tx.put(stores.groups, edited);
+      return edited;
     });
   }
 
   async deleteGroup(id: string): Promise<void> {
-    await this.change((db) => {
-      db.groups = db.groups.filter((g) => g.id !== id);
-      for (const word of db.words) if (word.groupId === id) word.groupId = null;
+    await this.change([stores.groups, stores.words], async (tx) => {
+      const [group, members] = await Promise.all([
+        tx.get(stores.groups, id),
+        tx.allBy<Word>(stores.words, indexes.wordsByGroup, id),
+      ]);
+      if (group) tx.delete(stores.groups, id);
+      for (const word of members) tx.put(stores.words, { ...word, groupId: null });
     });
   }
 
   // ---- reviews ----
 
   async submitReview(word: Word, log: ReviewLog): Promise<void> {
-    await this.change((db) => {
+    await this.change([stores.words, stores.logs], async (tx) => {
       // An answer writes only the learning state; an edit made while the card showed stays.
-      const index = this.findWordIndex(db, word.id);
-      db.words[index] = withLearningState(db.words[index] as Word, word);
-      db.logs.push(log);
-    });
-  }
-
-  async undoReview(logId: string, restoredWord: Word, skipLog: ReviewLog): Promise<void> {
-    await this.change((db) => {
-      const logIndex = db.logs.findIndex((log) => log.id === logId);
-      if (logIndex < 0) throw new Error(webMessages.missingLog);
-      const index = this.findWordIndex(db, restoredWord.id);
-      db.words[index] = withLearningState(db.words[index] as Word, restoredWord);
-      db.logs.splice(logIndex, 1);
-      db.logs.push(skipLog);
+      const stored = await storedWord(tx, word.id);
+      await guardFreeKey(tx, stores.logs, log.id, webMessages.takenLogId);
+      tx.put(stores.words, withLearningState(stored, word));
+      tx.put(stores.logs, log);
     });
   }
 
@@ -432,13 +422,24 @@ export class WebGateway implements CommandGateway {
     card: Word,
     step: ReviewStep<T>,
   ): Promise<RecordedReview<T>> {
-    return this.change((db) => {
-      const index = this.findWordIndex(db, card.id);
-      const before = db.words[index] as Word;
+    return this.change([stores.words, stores.logs], async (tx) => {
+      const before = await storedWord(tx, card.id);
       const entry = step(before);
-      db.words[index] = withLearningState(before, entry.word);
-      db.logs.push(entry.log);
-      return { ...entry, word: db.words[index] as Word, before };
+      await guardFreeKey(tx, stores.logs, entry.log.id, webMessages.takenLogId);
+      const word = withLearningState(before, entry.word);
+      tx.put(stores.words, word);
+      tx.put(stores.logs, entry.log);
+      return { ...entry, word, before };
+    });
+  }
+
+  async undoReview(logId: string, restoredWord: Word, skipLog: ReviewLog): Promise<void> {
+    await this.change([stores.words, stores.logs], async (tx) => {
+      if (!(await tx.get(stores.logs, logId))) throw new Error(webMessages.missingLog);
+      const stored = await storedWord(tx, restoredWord.id);
+      tx.put(stores.words, withLearningState(stored, restoredWord));
+      tx.delete(stores.logs, logId);
+      tx.put(stores.logs, skipLog);
     });
   }
 
@@ -448,91 +449,70 @@ export class WebGateway implements CommandGateway {
     before: Word,
     skipLog: ReviewLog,
   ): Promise<void> {
-    await this.change((db) => {
-      const logIndex = db.logs.findIndex((log) => log.id === logId);
-      if (logIndex < 0) throw new Error(webMessages.missingLog);
-      const index = this.findWordIndex(db, answered.id);
-      const stored = db.words[index] as Word;
+    await this.change([stores.words, stores.logs], async (tx) => {
+      if (!(await tx.get(stores.logs, logId))) throw new Error(webMessages.missingLog);
+      const stored = await storedWord(tx, answered.id);
       if (!sameLearningState(stored, answered)) throw new Error(webMessages.answerOvertaken);
-      db.words[index] = withLearningState(stored, before);
-      db.logs.splice(logIndex, 1);
-      db.logs.push(skipLog);
-    });
-  }
-
-  async editWord(id: string, patch: WordPatch, now: number): Promise<Word> {
-    return this.change((db) => {
-      const index = this.findWordIndex(db, id);
-      const edited = applyWordPatch(db.words[index] as Word, patch, now);
-      this.guardDuplicate(db, edited, id);
-      this.guardGroupKey(db, edited.groupId);
-      db.words[index] = edited;
-      return edited;
-    });
-  }
-
-  async editGroup(id: string, patch: GroupPatch, now: number): Promise<WordGroup> {
-    return this.change((db) => {
-      const index = db.groups.findIndex((g) => g.id === id);
-      if (index < 0) throw new Error(webMessages.missingGroup);
-      const edited = { ...(db.groups[index] as WordGroup), ...patch, updatedAt: now };
-      this.guardGroupName(db, edited);
-      db.groups[index] = edited;
-      return edited;
+      tx.put(stores.words, withLearningState(stored, before));
+      tx.delete(stores.logs, logId);
+      tx.put(stores.logs, skipLog);
     });
   }
 
   async listReviewLogs(since?: number | null): Promise<ReviewLog[]> {
-    const logs = await this.read((db) => db.logs);
-    return typeof since === "number" ? logs.filter((log) => log.reviewedAt >= since) : logs;
+    const logs = await this.read([stores.logs], (tx) => tx.getAll<ReviewLog>(stores.logs));
+    const kept = typeof since === "number" ? logs.filter((log) => log.reviewedAt >= since) : logs;
+    return kept.sort(byReviewTime);
   }
 
   async resetProgress(now: number): Promise<void> {
-    await this.change((db) => {
-      db.words = db.words.map((word) => ({
-        ...word,
-        ...initialWordState(now),
-        dictationState: initialWordState(now),
-        updatedAt: now,
-      }));
-      db.logs = [];
+    await this.change([stores.words, stores.logs], async (tx) => {
+      const words = await tx.getAll<Word>(stores.words);
+      for (const word of words) {
+        tx.put(stores.words, {
+          ...word,
+          ...initialWordState(now),
+          dictationState: initialWordState(now),
+          updatedAt: now,
+        });
+      }
+      tx.clear(stores.logs);
     });
   }
 
   // ---- settings ----
 
   async getSettings(): Promise<Settings> {
-    return this.read((db) => db.settings);
+    return this.read([stores.settings], readSettings);
   }
 
   async setSetting(key: string, value: string, _now: number): Promise<void> {
-    await this.change((db) => {
-      db.settings[key] = value;
+    await this.change([stores.settings], async (tx) => {
+      tx.put(stores.settings, value, key);
     });
   }
 
   // ---- import ----
 
   async importWords(words: Word[], replaceState: boolean): Promise<ImportResult> {
-    return this.change((db) => mergeWords(db, words, replaceState));
+    return this.change([stores.words, stores.groups], (tx) => mergeWords(tx, words, replaceState));
   }
 
   async seedImport(words: Word[], _now: number): Promise<ImportResult> {
-    return this.commit([webDbKey], ([text]) => {
-      const db = parseDatabase(text ?? null, this.clock());
-      if (db.settings.seed_imported === "true") {
-        return nothingStored({ inserted: 0, updated: 0, skipped: words.length, issues: [] });
+    return this.change([stores.words, stores.groups, stores.settings], async (tx) => {
+      if ((await tx.get(stores.settings, "seed_imported")) === "true") {
+        return { inserted: 0, updated: 0, skipped: words.length, issues: [] };
       }
-      const result = mergeWords(db, words, false);
-      db.settings.seed_imported = "true";
-      return { writes: { [webDbKey]: JSON.stringify(db) }, result };
+      const result = await mergeWords(tx, words, false);
+      tx.put(stores.settings, "true", "seed_imported");
+      return result;
     });
   }
 
   async restoreSeed(words: Word[], _now: number): Promise<ImportResult> {
-    return this.change((db) => {
-      const result = mergeWords(db, words, false);
-      db.settings.seed_imported = "true";
+    return this.change([stores.words, stores.groups, stores.settings], async (tx) => {
+      const result = await mergeWords(tx, words, false);
+      tx.put(stores.settings, "true", "seed_imported");
       return result;
     });
   }
@@ -570,64 +550,60 @@ export class WebGateway implements CommandGateway {
 
   async createBackup(dayKey: string, now: number, manual: boolean): Promise<BackupInfo> {
     const fileName = this.backupName(dayKey, now, manual);
-    return this.commit([webDbKey, webBackupsKey], ([dbText, backupsText]) => {
-      const backups = parseBackupStore(backupsText ?? null);
-      const existing = backups[fileName];
-      if (existing) return nothingStored(backupInfo(fileName, existing));
-      const db = parseDatabase(dbText ?? null, this.clock());
-      const info = this.addBackup(backups, fileName, now, db);
-      return { writes: { [webBackupsKey]: JSON.stringify(backups) }, result: info };
+    return this.change(allStores, async (tx) => {
+      const existing = await tx.get<BackupRecord>(stores.backups, fileName);
+      if (existing) return backupInfo(existing);
+      return this.addBackup(tx, fileName, now, await readBook(tx));
     });
   }
 
-  /** Adds a backup of `db` under `fileName` made at `now`, and prunes the daily ones. */
-  private addBackup(
-    backups: BackupStore,
-    fileName: string,
-    now: number,
-    db: WebDatabase,
-  ): BackupInfo {
-    const entry = { createdAt: now, data: JSON.stringify(db) };
-    backups[fileName] = entry;
-    this.pruneDailyBackups(backups);
-    return backupInfo(fileName, entry);
+  /** Stores a backup of `book` under `fileName` made at `now`, and prunes the daily ones. */
+  private async addBackup(tx: Tx, fileName: string, now: number, book: Book): Promise<BackupInfo> {
+    const record = putBackup(tx, fileName, { createdAt: now, data: bookText(book) });
+    const daily = (await tx.getAll<BackupRecord>(stores.backups))
+      .filter((b) => b.fileName !== fileName && dailyBackupNamePattern.test(b.fileName))
+      .concat(dailyBackupNamePattern.test(fileName) ? [record] : [])
+      .sort(byNewest);
+    for (const old of daily.slice(keptDailyBackups)) {
+      tx.delete(stores.backups, old.fileName);
+      tx.delete(stores.backupTexts, old.fileName);
+    }
+    return backupInfo(record);
   }
 
   async listBackups(): Promise<BackupInfo[]> {
-    const store = await this.serial(() => this.loadBackupStore());
-    return Object.entries(store)
-      .map(([fileName, entry]) => backupInfo(fileName, entry))
-      .sort(byNewest);
+    return this.read([stores.backups], async (tx) =>
+      (await tx.getAll<BackupRecord>(stores.backups)).map(backupInfo).sort(byNewest),
+    );
   }
 
   async restoreBackup(fileName: string, dayKey: string, now: number): Promise<BackupInfo> {
     if (!backupNamePattern.test(fileName)) throw new Error(webMessages.badBackupName);
-    return this.commit([webDbKey, webBackupsKey], ([dbText, backupsText]) => {
-      const backups = parseBackupStore(backupsText ?? null);
-      const entry = backups[fileName];
-      if (!entry) throw new Error(webMessages.missingBackup);
+    return this.change(allStores, async (tx) => {
+      const text = await tx.get<string>(stores.backupTexts, fileName);
+      if (text === undefined || !(await tx.get(stores.backups, fileName))) {
+        throw new Error(webMessages.missingBackup);
+      }
       let parsed: unknown;
       try {
-        parsed = JSON.parse(entry.data);
+        parsed = JSON.parse(text);
       } catch {
         throw new Error(webMessages.corruptBackup);
       }
       const lists = isPlainObject(parsed) ? [parsed.words, parsed.groups, parsed.logs] : [];
-      if (lists.length === 0 || !lists.every(Array.isArray)) {
+      if (!isPlainObject(parsed) || !lists.every(Array.isArray)) {
         throw new Error(webMessages.malformedBackup);
       }
-      // A copy already under the safety copy's name would not hold today's database: the safety
+      // A copy already under the safety copy's name would not hold today's book: the safety
       // copy takes the next free millisecond instead, as on the desktop.
       let stamp = now;
-      while (backups[this.backupName(dayKey, stamp, true)]) stamp += 1;
+      while (await tx.get(stores.backups, this.backupName(dayKey, stamp, true))) stamp += 1;
       const safetyName = this.backupName(dayKey, stamp, true);
-      const db = parseDatabase(dbText ?? null, this.clock());
-      const safety = this.addBackup(backups, safetyName, stamp, db);
+      const safety = await this.addBackup(tx, safetyName, stamp, await readBook(tx));
       // The safety copy and the restored book are stored together, or neither is.
-      return {
-        writes: { [webBackupsKey]: JSON.stringify(backups), [webDbKey]: entry.data },
-        result: safety,
-      };
+      for (const name of bookStores) tx.clear(name);
+      putBook(tx, bookFromValue(parsed, this.clock()));
+      return safety;
     });
   }
 }

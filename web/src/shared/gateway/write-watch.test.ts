@@ -1,12 +1,12 @@
 import { buildNewWord } from "../records";
-import { MemoryStorage, storageEntries } from "../testing/memoryStorage";
+import { memoryGateway } from "../testing/memoryGateway";
 import { WebGateway } from "./webGateway";
 import { WriteWatch } from "./write-watch";
 
 describe("WriteWatch", () => {
   it("lets reads pass unseen and sees every write from its call until it settles", async () => {
     const watch = new WriteWatch();
-    const gateway = watch.watch(new WebGateway(storageEntries(new MemoryStorage()), () => 0));
+    const gateway = watch.watch(memoryGateway({ clock: () => 0 }));
     expect(gateway).toBeInstanceOf(WebGateway);
     const mark = watch.mark();
     await gateway.listWords();

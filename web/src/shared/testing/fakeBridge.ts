@@ -6,7 +6,7 @@
 
 import type { CommandName, HostBridge, HostChannel, HostChannelConstructor } from "../bridge";
 import { WebGateway } from "../gateway/webGateway";
-import { MemoryStorage, storageEntries } from "./memoryStorage";
+import { memoryGateway } from "./memoryGateway";
 import { storeCommands, type CommandArgs, type StoreCall } from "./storeCommands";
 
 export type { CommandArgs } from "./storeCommands";
@@ -59,9 +59,8 @@ export class FakeBridge implements HostBridge {
   /** Every call in the order made, with its arguments as the native side would read them. */
   readonly calls: BridgeCall[] = [];
   readonly channels: FakeChannel[] = [];
-  /** The memory behind the storage commands; tests may seed or inspect it directly. */
-  readonly storage = new MemoryStorage();
-  readonly store = new WebGateway(storageEntries(this.storage));
+  /** The browser store over memory that answers the storage commands. */
+  readonly store: WebGateway = memoryGateway();
   readonly homeDir = "/home/learner";
   readonly databasePath = "/home/learner/.local/share/com.quillpad.app/quillpad.sqlite3";
   readonly backupDir = "/home/learner/.local/share/com.quillpad.app/backups";

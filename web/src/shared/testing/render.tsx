@@ -10,10 +10,14 @@ import {
   type RouteObject,
 } from "react-router-dom";
 
-/** Runs the pending promise callbacks (bridge answers, store updates) inside act. */
+/**
+ * Runs the pending promise callbacks (bridge answers, store updates) inside act: enough turns of
+ * the microtask queue for a page's loading calls through the in-memory browser store, each of
+ * which takes a few dozen turns.
+ */
 export async function settle() {
   await act(async () => {
-    for (let i = 0; i < 40; i++) await Promise.resolve();
+    for (let i = 0; i < 400; i++) await Promise.resolve();
   });
 }
 

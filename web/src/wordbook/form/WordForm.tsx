@@ -1,10 +1,13 @@
 // The dialog that adds a word or edits one: validates the fields and hands the word input to
-// the page, which saves it; a failing save keeps the form open with its message.
+// the page, which saves it; a failing save keeps the form open with its message. An edit hands
+// over only the fields the learner changed since the form opened, so a save never writes back a
+// field another tab or the assistant changed meanwhile.
 
 import { useId, useState, type FormEvent } from "react";
 import { Button, Modal } from "../../shared/kit";
-import type { Word, WordGroup, WordInput } from "../../shared/records";
+import type { Word, WordGroup, WordInput, WordPatch } from "../../shared/records";
 import {
+  changedFormFields,
   checkWordForm,
   formToWordInput,
   initialFormValues,
@@ -22,7 +25,11 @@ export interface WordFormProps {
   groups: readonly WordGroup[];
   defaultCategory: string;
   onCancel: () => void;
-  onSubmit: (input: WordInput) => Promise<void>;
+  /**
+   * `input` is the whole submitted word; `changed` its fields that differ from the values the
+   * form opened with (every field for a new word).
+   */
+  onSubmit: (input: WordInput, changed: WordPatch) => Promise<void>;
 }
 
 type TextField = Exclude<WordFormField, "difficulty">;
@@ -39,9 +46,8 @@ export function WordForm({
 }: WordFormProps) {
   const formId = useId();
   const categoryListId = useId();
-  const [values, setValues] = useState<WordFormValues>(() =>
-    initialFormValues(word, defaultCategory),
-  );
+  const [opening] = useState<WordFormValues>(() => initialFormValues(word, defaultCategory));
+  const [values, setValues] = useState<WordFormValues>(opening);
   const [errors, setErrors] = useState<WordFormErrors>({});
   const [saveError, setSaveError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
@@ -70,8 +76,9 @@ export function WordForm({
     setErrors({});
     setSaveError(null);
     setSaving(true);
+    const input = formToWordInput(checked.data);
     try {
-      await onSubmit(formToWordInput(checked.data));
+      await onSubmit(input, word ? changedFormFields(opening, input) : input);
     } catch (error) {
       setSaveError(errorMessage(error, "保存失败，请重试"));
       setSaving(false);

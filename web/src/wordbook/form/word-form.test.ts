@@ -1,5 +1,6 @@
 import { buildNewWord } from "../../shared/records";
 import {
+  changedFormFields,
   checkWordForm,
   formToWordInput,
   initialFormValues,
@@ -98,5 +99,47 @@ describe("the form's starting values", () => {
       tagsText: "形容词, 阅读",
       difficulty: 3,
     });
+  });
+});
+
+describe("the fields an edit changed", () => {
+  // Meanings that hold a semicolon and a tag with a comma read back differently through the form.
+  const word = {
+    ...buildNewWord(
+      {
+        word: "reflection",
+        meanings: ["反射；倒影", "深思"],
+        tags: ["名词,阅读"],
+        notes: "reflect v.",
+      },
+      0,
+    ),
+    groupId: "g_1",
+  };
+  const opening = initialFormValues(word, "考研");
+  const submit = (changes: Partial<WordFormValues>) => {
+    const checked = checkWordForm({ ...opening, ...changes });
+    if (!checked.ok) throw new Error("the form should pass");
+    return changedFormFields(opening, formToWordInput(checked.data));
+  };
+
+  it.each<[string, Partial<WordFormValues>, object]>([
+    ["nothing", {}, {}],
+    ["blanks around the word only", { word: " reflection  " }, {}],
+    [
+      "the notes",
+      { notes: "reflect v.；reflective adj." },
+      { notes: "reflect v.；reflective adj." },
+    ],
+    ["the notes cleared", { notes: "" }, { notes: null }],
+    ["the group, to none", { groupId: "" }, { groupId: null }],
+    ["one meaning", { meaningsText: "反射\n倒影\n沉思" }, { meanings: ["反射", "倒影", "沉思"] }],
+    [
+      "the difficulty and the tags",
+      { difficulty: 4, tagsText: "名词" },
+      { difficulty: 4, tags: ["名词"] },
+    ],
+  ])("%s", (_case, changes, patch) => {
+    expect(submit(changes)).toEqual(patch);
   });
 });

@@ -2,10 +2,12 @@
 
 import { z } from "zod";
 import {
+  changedWordFields,
   fallbackCategory,
   fallbackDifficulty,
   type Word,
   type WordInput,
+  type WordPatch,
 } from "../../shared/records";
 
 /** The form's fields, all texts except the difficulty; `groupId` is empty for no group. */
@@ -118,6 +120,15 @@ export function formToWordInput(data: WordFormData): WordInput {
     tags: splitTags(data.tagsText),
     difficulty: data.difficulty,
   };
+}
+
+/**
+ * The fields the learner changed: those of the submitted input that differ from the input the
+ * form's opening values make. Both sides go through the same reading of the fields, so a field the
+ * learner left alone never counts as changed (meanings that hold a semicolon, a tag with a comma).
+ */
+export function changedFormFields(opening: WordFormValues, submitted: WordInput): WordPatch {
+  return changedWordFields(formToWordInput(opening), submitted);
 }
 
 /** The form's starting values: from the word being edited, or empty for a new word. */

@@ -101,10 +101,42 @@ describe("the word form", () => {
   it("keeps the form open with the back end's message when saving fails", async () => {
     await openPage([word("apple")]);
     await click(button("编辑 apple"));
+    fireEvent.change(within(dialog()).getByPlaceholderText("例如：reflection"), {
+      target: { value: "pear" },
+    });
     bridge.rejectWith("update_word", "词库中已存在同名单词");
     await click(within(dialog()).getByRole("button", { name: "保存修改" }));
     expect(within(dialog()).getByRole("alert")).toHaveTextContent("词库中已存在同名单词");
     expect(within(dialog()).getByRole("button", { name: "保存修改" })).toBeEnabled();
+  });
+  it("saves only what was changed in the dialog over a word changed elsewhere while it was open", async () => {
+    await openPage([word("apple")], [group("g_a", "阅读")]);
+    await click(button("编辑 apple"));
+    // Another tab files the word into a group and edits its meanings.
+    await bridge.store.setWordsGroup(["w_apple"], "g_a", T);
+    await bridge.store.editWord("w_apple", { meanings: ["苹果", "苹果树"] }, T);
+    fireEvent.change(within(dialog()).getByPlaceholderText(/^例如：reflect v\./), {
+      target: { value: "apples n." },
+    });
+    await click(within(dialog()).getByRole("button", { name: "保存修改" }));
+
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(await stored("w_apple")).toMatchObject({
+      groupId: "g_a",
+      meanings: ["苹果", "苹果树"],
+      notes: "apples n.",
+    });
+    expect(toasts()).toEqual([{ tone: "success", message: "词条已更新" }]);
+  });
+
+  it("writes nothing when the dialog is saved unchanged", async () => {
+    await openPage([word("apple")]);
+    await click(button("编辑 apple"));
+    bridge.calls.length = 0;
+    await click(within(dialog()).getByRole("button", { name: "保存修改" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(bridge.calls).toEqual([]);
+    expect(toasts()).toEqual([{ tone: "success", message: "词条已更新" }]);
   });
 });
 

@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { Button, EmptyState, InlineError, LoadingState } from "../../shared/kit";
 import { uiStore, type ToastTone } from "../../shared/ui-store";
-import type { Word, WordGroup, WordInput } from "../../shared/records";
+import type { Word, WordGroup, WordInput, WordPatch } from "../../shared/records";
 import { filterWords, listCategories, useWordBookStore } from "../wordbook-store";
 import { useSettingsStore } from "../../settings/settings-store";
 import type { FileImportResult } from "../file-import";
@@ -138,11 +138,11 @@ export function WordsPage() {
     );
   const edit = useCallback((word: Word) => setForm({ word }), []);
 
-  const saveWord = async (input: WordInput) => {
+  const saveWord = async (input: WordInput, changed: WordPatch) => {
     const store = useWordBookStore.getState();
     const editing = form?.word ?? null;
     if (editing) {
-      await store.update(editing.id, input);
+      await store.update(editing.id, changed);
       notify("词条已更新", "success");
     } else {
       await store.create(input);
