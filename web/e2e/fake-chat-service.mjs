@@ -2,6 +2,8 @@
 // runs in the browser and in the desktop window. Each chat request is answered as an event
 // stream by the reply that `respond(body, index)` gives: {content} and/or {toolCalls: [{name,
 // arguments}]}. It answers browser preflights, since the page calls it from another origin.
+// A request that `hold(body, index)` picks waits, with nothing sent back yet, until the test calls
+// `release()`: a model still thinking while the learner goes on working in the window.
 
 import { createServer } from "node:http";
 
@@ -40,9 +42,28 @@ function sseLines(reply, index) {
   return lines;
 }
 
-/** Starts the service; answers {url (the base address with /v1), requests, close}. */
-export async function startFakeChatService(respond) {
+/** A promise with the function that settles it. */
+function arrival() {
+  let reached;
+  const promise = new Promise((resolve) => (reached = resolve));
+  return { promise, reached };
+}
+
+/**
+ * Starts the service; answers {url (the base address with /v1), requests, held, release, close}.
+ * `held()` settles once a request `hold` picked is waiting; `release()` lets every waiting one go
+ * on, and later ones that `hold` picks wait again.
+ */
+export async function startFakeChatService(respond, { hold = () => false } = {}) {
   const requests = [];
+  let waiting = [];
+  let arrived = arrival();
+  const release = () => {
+    const going = waiting;
+    waiting = [];
+    arrived = arrival();
+    for (const answer of going) answer();
+  };
   const server = createServer((request, response) => {
     if (request.method === "OPTIONS") {
       response.writeHead(204, corsHeaders);
@@ -67,14 +88,22 @@ export async function startFakeChatService(respond) {
       const body = JSON.parse(text);
       const index = requests.length;
       requests.push({ body, authorization: request.headers.authorization ?? null });
-      const reply = respond(body, index);
-      response.writeHead(200, {
-        ...corsHeaders,
-        "Content-Type": "text/event-stream; charset=utf-8",
-        "Cache-Control": "no-cache",
-      });
-      for (const line of sseLines(reply, index)) response.write(`${line}\n\n`);
-      response.end();
+      const answer = () => {
+        const reply = respond(body, index);
+        response.writeHead(200, {
+          ...corsHeaders,
+          "Content-Type": "text/event-stream; charset=utf-8",
+          "Cache-Control": "no-cache",
+        });
+        for (const line of sseLines(reply, index)) response.write(`${line}\n\n`);
+        response.end();
+      };
+      if (!hold(body, index)) {
+        answer();
+        return;
+      }
+      waiting.push(answer);
+      arrived.reached(index);
     });
   });
   await new Promise((resolve, reject) => {
@@ -84,7 +113,12 @@ export async function startFakeChatService(respond) {
   return {
     url: `http://127.0.0.1:${server.address().port}/v1`,
     requests,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    held: () => arrived.promise,
+    release,
+    close: () => {
+      release();
+      return new Promise((resolve) => server.close(resolve));
+    },
   };
 }
 

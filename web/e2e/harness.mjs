@@ -53,27 +53,47 @@ export function probe(page, body, arg) {
 }
 
 /**
- * The browser store's entries as the browser holds them, read straight from IndexedDB without
- * the page's code: an object from key to stored text ({} while the page has stored nothing).
+ * The browser store's database as the browser holds it, whatever its layout, read straight from
+ * IndexedDB without the page's code: `{ version, stores }`, with each object store's name mapped
+ * to its [key, value] pairs in key order (`{ version: 0, stores: {} }` while there is no
+ * database). Two reads compare equal when nothing was written between them.
  */
-export function storedEntries(page) {
+export function storedDatabase(page) {
   return page.evaluate(
     () =>
       new Promise((resolve, reject) => {
         const request = globalThis.indexedDB.open("quillpad");
-        // No database yet: leave it to the page to create, with its store.
+        // No database yet: leave it to the page to create.
         request.onupgradeneeded = () => request.transaction.abort();
-        request.onerror = () => (request.error?.name === "AbortError" ? resolve({}) : reject());
+        request.onerror = () =>
+          request.error?.name === "AbortError"
+            ? resolve({ version: 0, stores: {} })
+            : reject(request.error);
         request.onsuccess = () => {
           const db = request.result;
-          const transaction = db.transaction("entries");
-          const keys = transaction.objectStore("entries").getAllKeys();
-          const values = transaction.objectStore("entries").getAll();
+          const names = [...db.objectStoreNames].sort();
+          const stores = {};
+          if (names.length === 0) {
+            db.close();
+            resolve({ version: db.version, stores });
+            return;
+          }
+          const transaction = db.transaction(names);
+          for (const name of names) {
+            const keys = transaction.objectStore(name).getAllKeys();
+            const values = transaction.objectStore(name).getAll();
+            values.onsuccess = () => {
+              stores[name] = keys.result.map((key, i) => [key, values.result[i]]);
+            };
+          }
           transaction.oncomplete = () => {
             db.close();
-            resolve(Object.fromEntries(keys.result.map((key, i) => [key, values.result[i]])));
+            resolve({ version: db.version, stores });
           };
-          transaction.onabort = () => reject(transaction.error);
+          transaction.onabort = () => {
+            db.close();
+            reject(transaction.error);
+          };
         };
       }),
   );

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { probe, storedEntries, test } from "../harness.mjs";
+import { probe, storedDatabase, test } from "../harness.mjs";
 
 const outDir = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "out");
 
@@ -22,7 +22,9 @@ test("a fresh browser boots to the frame with the seed words stored", async ({ p
   assert.equal(await page.locator(".boot-banner").count(), 0);
   assert.equal(await page.locator(".side-nav__item.is-active").innerText(), "今日\nDESK");
   // The browser build never asks for an automatic backup.
-  assert.deepEqual(Object.keys(await storedEntries(page)), ["quillpad.webdb.v1"]);
+  const stored = await storedDatabase(page);
+  assert.equal(stored.stores.words?.length, 78);
+  assert.deepEqual(stored.stores.backups, []);
 
   await mkdir(outDir, { recursive: true });
   await page.screenshot({ path: path.join(outDir, "browser-frame-1240x860.png") });

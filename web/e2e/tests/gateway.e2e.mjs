@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { probe, storedEntries, test } from "../harness.mjs";
+import { probe, storedDatabase, test } from "../harness.mjs";
 
 test("the page runs on the browser store and keeps a word across a reload", async ({
   page,
@@ -59,6 +59,6 @@ test("the page runs on the browser store and keeps a word across a reload", asyn
   // Boot adds the seed words on a first start; the stored word must be among them.
   const words = await probe(page, async (m) => (await m.gateway.listWords()).map((w) => w.word));
   assert.ok(words.includes("Typewriter"), `word list after reload: ${words.join(", ")}`);
-  const stored = await storedEntries(page);
-  assert.match(stored["quillpad.webdb.v1"] ?? "", /"normalizedWord":"typewriter"/);
+  const { stores } = await storedDatabase(page);
+  assert.ok((stores.words ?? []).some(([, record]) => record.normalizedWord === "typewriter"));
 });

@@ -8,7 +8,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { wordRecord } from "../../../bench/word-records.mjs";
-import { openProfile, probe, storedEntries, test } from "../harness.mjs";
+import { openProfile, probe, storedDatabase, test } from "../harness.mjs";
 
 const rounds = 3;
 const frame = ".app-shell nav[aria-label='主导航']";
@@ -101,7 +101,7 @@ test("everything the page stored is there after the browser is closed and opened
         return settings.daily_goal === "33" && (await m.gateway.listWords()).at(-1)?.word === word;
       }, newWord);
       const before = await storedBook(page);
-      const entries = await storedEntries(page);
+      const records = await storedDatabase(page);
       assert.equal(before.goal, "33");
       assert.deepEqual(before.backups, backups);
       assert.deepEqual(errors, []);
@@ -116,7 +116,7 @@ test("everything the page stored is there after the browser is closed and opened
       assert.equal(after.goal, "33", `round ${round}: the daily goal`);
       assert.ok(after.words.includes(newWord), `round ${round}: the new word`);
       assert.deepEqual(after, before, `round ${round}: the stored book`);
-      assert.deepEqual(await storedEntries(page), entries, `round ${round}: the stored texts`);
+      assert.deepEqual(await storedDatabase(page), records, `round ${round}: the stored records`);
       for (const name of backups) {
         await page.locator(`.backup-list li strong:text-is('${name}')`).waitFor();
       }
@@ -171,7 +171,12 @@ test("a book an earlier version kept in local storage opens, moved into IndexedD
     backups: (await m.gateway.listBackups()).map((b) => b.fileName),
   }));
   assert.deepEqual(shown, { words: [word], backups: ["quillpad-backup-2024-05-01.sqlite3"] });
-  assert.deepEqual(await storedEntries(page), oldTexts);
+  const { version, stores } = await storedDatabase(page);
+  assert.equal(version, 2);
+  assert.deepEqual(stores.words, [["w_carried", word]]);
+  assert.deepEqual(stores.backupTexts, [
+    ["quillpad-backup-2024-05-01.sqlite3", JSON.stringify(book)],
+  ]);
   assert.deepEqual(
     await page.evaluate(() => [
       globalThis.localStorage.getItem("quillpad.webdb.v1"),

@@ -9,7 +9,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { typoFor, wordBehind } from "../main-road-figures.mjs";
-import { openProfile, probe, storedEntries, test } from "../harness.mjs";
+import { openProfile, probe, storedDatabase, test } from "../harness.mjs";
 
 const frame = ".app-shell nav[aria-label='主导航']";
 const addedWords = ["tabsapple", "tabspear"];
@@ -217,7 +217,7 @@ test("two tabs of one browser keep each other's changes, also after a restart", 
 
     const expected = { answered: [cardA, cardB], edited: answeredWrong };
     const before = await storedBook(tabA);
-    const entries = await storedEntries(tabA);
+    const records = await storedDatabase(tabA);
     assert.deepEqual([...shown, ...losses(before, expected)], [], "lost before the restart");
     assert.equal(before.words.length, seeded.words.length + 2);
     assert.deepEqual(errors, []);
@@ -228,7 +228,7 @@ test("two tabs of one browser keep each other's changes, also after a restart", 
     const after = await storedBook(reopened);
     assert.deepEqual(losses(after, expected), [], "lost after the restart");
     assert.deepEqual(after, before);
-    assert.deepEqual(await storedEntries(reopened), entries);
+    assert.deepEqual(await storedDatabase(reopened), records);
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

@@ -152,6 +152,52 @@ describe("words", () => {
   });
 });
 
+describe("field edits", () => {
+  beforeEach(async () => {
+    await store.insertGroup(group("g_1", "水果"));
+    await store.insertGroup(group("g_2", "工具"));
+    await store.insertWord(makeWord("apple", "w_1", { groupId: "g_1", mark: "starred" }));
+    await store.insertWord(makeWord("pear", "w_2"));
+  });
+
+  it("writes only the patched fields in their stored form, and answers the stored word", async () => {
+    const edited = await store.editWord("w_1", { word: "  Apples ", notes: " 复数 " }, 500);
+    expect(edited).toEqual({
+      ...makeWord("apple", "w_1", { groupId: "g_1", mark: "starred" }),
+      word: "Apples",
+      normalizedWord: "apples",
+      notes: "复数",
+      updatedAt: 500,
+    });
+    expect((await store.listWords())[0]).toEqual(edited);
+    await expect(store.editGroup("g_1", { enabled: false }, 600)).resolves.toEqual({
+      ...group("g_1", "水果"),
+      enabled: false,
+      updatedAt: 600,
+    });
+  });
+
+  it.each([
+    ["a missing word", () => store.editWord("w_9", { notes: "x" }, 1), "单词不存在或已被删除"],
+    ["a taken spelling", () => store.editWord("w_2", { word: "APPLE" }, 1), "词库中已存在同名单词"],
+    [
+      "a missing group",
+      () => store.editWord("w_2", { groupId: "g_9" }, 1),
+      "FOREIGN KEY constraint failed",
+    ],
+    [
+      "a missing group's rename",
+      () => store.editGroup("g_9", { name: "x" }, 1),
+      "分组不存在或已被删除",
+    ],
+    ["a taken group name", () => store.editGroup("g_2", { name: "水果" }, 1), "已存在同名分组"],
+  ])("refuses %s and changes nothing", async (_case, edit, message) => {
+    const before = fake.dump("quillpad");
+    await expect(edit()).rejects.toThrow(new RegExp(`^${message}$`));
+    expect(fake.dump("quillpad")).toEqual(before);
+  });
+});
+
 describe("groups", () => {
   it("refuses names equal after full lower-casing, but not the group itself", async () => {
     await store.insertGroup(group("g_1", "Ärzte"));
