@@ -17,7 +17,7 @@ type Key = number | string | Key[];
 type KeyPath = string | string[];
 type Handler = ((this: unknown, event: FakeEvent) => unknown) | null;
 
-// Captured before any test installs fake timers, so the fake keeps going under them.
+// Captured before any test installs fake timers, so `idle()` and reported errors still run.
 const realSetImmediate = globalThis.setImmediate;
 const realSetTimeout = globalThis.setTimeout;
 /** Microtasks after a handler (or the code that made a transaction) before it counts as idle. */
@@ -1214,8 +1214,8 @@ export class FakeIndexedDb {
 
   /**
    * Resolves once the fake has nothing queued: every request, commit and open has run, or waits
-   * on the code under test. For tests that otherwise wait on the store with microtasks alone,
-   * which no longer see a request complete.
+   * on the code under test. For a test that would otherwise guess how many microtasks the store
+   * needs.
    */
   async idle(): Promise<void> {
     do {
@@ -1371,9 +1371,4 @@ function seededRecord(item: unknown, keyPath: KeyPath | null): [Key, unknown] {
 /** The fake as the browser's factory type, for code that takes one. */
 export function asFactory(fake: FakeIndexedDb): IDBFactory {
   return fake as unknown as IDBFactory;
-}
-
-/** The text the page's browser store holds under `key` in the fake the test set-up installs. */
-export function storedEntry(key: string): unknown {
-  return (globalThis.indexedDB as unknown as FakeIndexedDb).peek("quillpad", "entries", key);
 }
