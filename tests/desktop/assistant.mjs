@@ -1,14 +1,24 @@
 // The assistant in the desktop window, against a fake chat service on the loopback address that
-// the page reaches only through the back end's streaming command: from a fresh data folder the
+// the page reaches only through the back end's streaming command. From a fresh data folder the
 // learner sets the service up with a key, asks to star one word and delete another, confirms the
 // deletion, and quillpad-cmd reads both changes from the data folder after the window has closed.
 // Without a keyring the key stays in memory: it reaches the service and never local storage.
+// And on another fresh folder the learner asks for an example sentence for the card on the study
+// page, closes the panel and answers that card wrong while the model is still thinking: the edit
+// that comes after adds the sentence and keeps the answer.
 //
 //   xvfb-run -a node tests/desktop/assistant.mjs path/to/quillpad path/to/quillpad-cmd [out-dir]
 //
 // Exits non-zero when a check fails.
 import assert from "node:assert/strict";
 import path from "node:path";
+import {
+  assertRecord,
+  gradedWrong,
+  stateReals,
+  typoFor,
+  wordBehind,
+} from "../../web/e2e/main-road-figures.mjs";
 import {
   checkRoadRequests,
   starAndDeleteReplies,
@@ -18,12 +28,14 @@ import {
   button,
   click,
   element,
+  freshFolders,
   invoke,
   keys,
   programPaths,
   runCommands,
-  runOnFreshFolders,
   screenshotsTo,
+  storedOnDisk,
+  storedThroughBridge,
   type,
   waitForFrame,
   withProgram,
@@ -44,7 +56,8 @@ async function fill(s, css, text) {
   );
 }
 
-async function road(s, service, starred, deleted) {
+/** Opens the panel and sets the fake service up with the key; the panel then shows the chat. */
+async function setUpService(s, service) {
   await click(s, await button(s, "AI 助手"));
   await s.waitFor(
     `return document.querySelector(".ai-panel .ai-setup") !== null;`,
@@ -61,7 +74,10 @@ async function road(s, service, starred, deleted) {
   assert.match(help, /^系统密钥环（Secret Service）当前不可用/);
   await click(s, await element(s, ".ai-disclosure input[type=checkbox]"));
   await click(s, await button(s, "保存并开始"));
+}
 
+async function road(s, service, starred, deleted) {
+  await setUpService(s, service);
   const composer = await element(s, ".ai-composer textarea");
   await type(s, composer, `把 ${starred.word} 加星标，再删除 ${deleted.word}`);
   await type(s, composer, keys.enter);
@@ -99,7 +115,7 @@ async function road(s, service, starred, deleted) {
   assert.ok(!stored.includes(apiKey), "the key never reaches local storage");
 }
 
-await runOnFreshFolders("quillpad-assistant-", async (folders) => {
+async function starAndDelete(folders) {
   let service;
   try {
     let starred;
@@ -123,4 +139,159 @@ await runOnFreshFolders("quillpad-assistant-", async (folders) => {
   } finally {
     await service?.close();
   }
-});
+}
+
+const exampleSentence = "The wrong answer stays while the sentence arrives.";
+
+/** Waits until card `number` of the study page waits for its answer. */
+const waitForAnsweringCard = (s, number) =>
+  s.waitFor(`
+    const input = document.querySelector("#study-answer");
+    return input instanceof HTMLInputElement && !input.disabled && input.value === "" &&
+      document.querySelector(".study-progress-text")?.textContent === "第 ${number} 题";`);
+
+/** The card's meanings and the serial at its corner. */
+const readCard = (s) =>
+  s.run(`
+    const text = (selector) => document.querySelector(selector)?.textContent ?? null;
+    const extra = text(".meaning-block .meaning-extra");
+    return { meanings: [text(".meaning-block h2"), ...(extra ? extra.split(" · ") : [])],
+             serial: text(".study-card__serial") };`);
+
+/**
+ * The replies for an example sentence: the first request (held by the test) edits the word the
+ * learner named, by id, with `update_word`; once the tool's result is back, a closing sentence.
+ */
+function exampleReplies(target) {
+  return (body) => {
+    const last = body.messages[body.messages.length - 1];
+    if (last.role === "user") {
+      return {
+        content: "好的。",
+        toolCalls: [{ name: "update_word", arguments: { id: target().id, exampleSentence } }],
+      };
+    }
+    return { content: `已为 **${target().word}** 加上例句。` };
+  };
+}
+
+/** Polls `read` until it answers something other than null or undefined. */
+async function eventually(read, what, timeoutMs = 30000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await read();
+    if (value !== null && value !== undefined) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+async function exampleAfterAnswer(folders) {
+  let target = null;
+  const service = await startFakeChatService(
+    exampleReplies(() => target),
+    { hold: (_body, index) => index === 0 },
+  );
+  try {
+    let answered;
+    let answeredLog;
+    let seen;
+    await withProgram(binary, folders.env, async (s) => {
+      await waitForFrame(s);
+      const fresh = await storedThroughBridge(s);
+      await s.run(`location.hash = "#/study"`);
+      await click(s, await button(s, "进入无尽模式"));
+      await waitForAnsweringCard(s, 1);
+      target = wordBehind(await readCard(s), fresh.words);
+      assert.deepEqual([target.attemptCount, target.weight], [0, 3], "the card starts fresh");
+
+      // The learner asks for a sentence; the model takes its time.
+      await setUpService(s, service);
+      const composer = await element(s, ".ai-composer textarea");
+      await type(s, composer, `给 ${target.word} 加一个例句`);
+      await type(s, composer, keys.enter);
+      await service.held();
+      await click(s, await element(s, "button[aria-label='关闭 AI 助手']"));
+      await s.waitFor(`return document.querySelector(".ai-panel") === null;`);
+
+      // Meanwhile the card is answered wrong, and the answer is stored.
+      const typo = typoFor(target);
+      const input = await element(s, "#study-answer");
+      await type(s, input, typo);
+      await type(s, input, keys.enter);
+      await s.waitFor(
+        `return document.querySelector(".feedback__stamp")?.textContent?.trim() === "INCORRECT";`,
+      );
+      const afterAnswer = await storedThroughBridge(s);
+      answered = afterAnswer.words.find((w) => w.id === target.id);
+      answeredLog = afterAnswer.logs.find((log) => log.wordId === target.id);
+      assert.ok(answeredLog, "the wrong answer's log");
+      assertRecord(
+        answered,
+        gradedWrong(target, answeredLog.reviewedAt),
+        stateReals,
+        "the word after the wrong answer",
+      );
+
+      // The model's edit arrives over the stored answer.
+      service.release();
+      await eventually(
+        () => (service.requests.length >= 2 ? true : null),
+        "the request after the tool call",
+      );
+      await click(s, await button(s, "AI 助手"));
+      await s.waitFor(
+        `return [...document.querySelectorAll(".ai-msg--assistant strong")]
+          .some((n) => n.textContent === ${JSON.stringify(target.word)});`,
+        30000,
+      );
+      assert.equal(await s.run(`return document.querySelectorAll(".ai-action--ok").length`), 1);
+      const results = service.requests[1].body.messages
+        .filter((m) => m.role === "tool")
+        .map((m) => JSON.parse(m.content).ok);
+      assert.deepEqual(results, [true], "the update_word result");
+      const asked = service.requests[0].body.messages.at(-1);
+      assert.equal(asked.content, `给 ${target.word} 加一个例句`);
+
+      seen = await storedThroughBridge(s);
+      const edited = seen.words.find((w) => w.id === target.id);
+      assertRecord(
+        edited,
+        { ...answered, exampleSentence, updatedAt: edited.updatedAt },
+        stateReals,
+        "the word after the edit, through the bridge",
+      );
+      const others = (words) => words.filter((w) => w.id !== target.id);
+      assert.deepEqual(others(seen.words), others(fresh.words), "the other words");
+      assert.deepEqual(seen.logs, [answeredLog], "the review logs");
+      console.log(
+        "ok - an example sentence the assistant adds after the card was answered wrong keeps the answer",
+      );
+    });
+
+    // The program has exited: the data folder holds the answer and the sentence.
+    const disk = storedOnDisk(cmdBinary, folders.appDir);
+    assert.deepEqual({ words: disk.words, logs: disk.logs }, { words: seen.words, logs: seen.logs });
+    console.log("ok - after exit, quillpad-cmd reads the sentence and the wrong answer");
+  } finally {
+    await service.close();
+  }
+}
+
+const cases = [
+  ["star and delete", starAndDelete],
+  ["an example sentence after an answer", exampleAfterAnswer],
+];
+let failed = 0;
+for (const [name, run] of cases) {
+  const folders = freshFolders("quillpad-assistant-");
+  try {
+    await run(folders);
+  } catch (error) {
+    failed += 1;
+    console.log(`not ok - ${name}\n  ${String(error.stack ?? error).split("\n").join("\n  ")}`);
+  } finally {
+    folders.remove();
+  }
+}
+process.exit(failed === 0 ? 0 : 1);

@@ -230,14 +230,18 @@ async function sameCardWrong({ tabA, tabB, baseUrl, word, allIds, lost }, togeth
     ) {
       lost.push(`${word.word}: attempts ${stored?.attemptCount}, wrong ${stored?.wrongCount}`);
     }
-    const own = logs
-      .filter((log) => log.wordId === word.id)
-      .sort((a, b) => a.reviewedAt - b.reviewedAt);
+    // The answers were graded one after the other, in the order their changes were stored
+    // (given at one moment, a later click may be stored first): the first over the fresh word,
+    // the second over what the first stored.
+    const own = logs.filter((log) => log.wordId === word.id);
+    const first = own.find((log) => log.weightBefore === word.weight);
+    const second = own.find((log) => log !== first);
     if (own.length !== 2 || own.some((log) => log.result !== "wrong")) {
       lost.push(`${word.word}: logs ${JSON.stringify(own.map((log) => log.result))}`);
-    } else if (own[1].weightBefore !== own[0].weightAfter) {
-      lost.push(`${word.word}: the second answer was graded over an older weight`);
-    } else if (stored && own[1].weightAfter !== stored.weight) {
+    } else if (!first || second.weightBefore !== first.weightAfter) {
+      const weights = own.map((log) => `${log.weightBefore} → ${log.weightAfter}`).join(", ");
+      lost.push(`${word.word}: an answer was graded over an older weight (${weights})`);
+    } else if (stored && second.weightAfter !== stored.weight) {
       lost.push(`${word.word}: the stored weight is not the second answer's`);
     }
     return lost;
@@ -356,16 +360,15 @@ async function renameAgainstPause({ tabA, tabB, baseUrl, run, lost }, pauseLater
   };
 }
 
+/** [name, run, needs a fresh word of its own] */
 const overlaps = [
-  ["the same card answered wrong in A, then in B", (setting) => sameCardWrong(setting, false)],
-  ["the same card answered wrong in both tabs at one moment", (s) => sameCardWrong(s, true)],
-  ["a note saved from a form opened before the other tab's edits", staleEditDialog],
-  ["a rename and a pause of one group at one moment", (s) => renameAgainstPause(s, 0)],
-  ["the same, the pause 4 ms after the rename", (s) => renameAgainstPause(s, 4)],
-  ["the same, the rename 4 ms after the pause", (s) => renameAgainstPause(s, -4)],
+  ["the same card answered wrong in A, then in B", (s) => sameCardWrong(s, false), true],
+  ["the same card answered wrong in both tabs at one moment", (s) => sameCardWrong(s, true), true],
+  ["a note saved from a form opened before the other tab's edits", staleEditDialog, true],
+  ["a rename and a pause of one group at one moment", (s) => renameAgainstPause(s, 0), false],
+  ["the same, the pause 4 ms after the rename", (s) => renameAgainstPause(s, 4), false],
+  ["the same, the rename 4 ms after the pause", (s) => renameAgainstPause(s, -4), false],
 ];
-/** The overlaps that need a fresh word of their own. */
-const needsWord = new Set(overlaps.slice(0, 3).map(([name]) => name));
 
 test(`two tabs keep what the other stored, ${runs} run(s) of each overlap, also after a restart`, async ({
   baseUrl,
@@ -384,12 +387,12 @@ test(`two tabs keep what the other stored, ${runs} run(s) of each overlap, also 
       .filter((word) => word.attemptCount === 0 && word.groupId === null)
       .sort((a, b) => a.word.localeCompare(b.word));
     const allIds = [...seeded.words.keys()];
-    assert.ok(fresh.length >= needsWord.size * runs, "enough fresh seed words");
+    assert.ok(fresh.length >= overlaps.filter((o) => o[2]).length * runs, "enough fresh words");
 
     const results = [];
-    for (const [name, overlap] of overlaps) {
+    for (const [name, overlap, needsWord] of overlaps) {
       for (let run = 1; run <= runs; run += 1) {
-        const word = needsWord.has(name) ? fresh.shift() : null;
+        const word = needsWord ? fresh.shift() : null;
         const result = { name, run, check: null, lost: [] };
         try {
           const setting = { tabA, tabB, baseUrl, word, allIds, run, lost: result.lost };
