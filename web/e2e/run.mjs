@@ -8,29 +8,14 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
-import { build } from "vite";
 import { isFile, serverUrl, startStaticServer, stopServer } from "../scripts/static-server.mjs";
 import { chromiumArgs, probePath, registeredTests } from "./harness.mjs";
+import { buildProbe } from "./page-server.mjs";
 
 const e2eDir = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.dirname(e2eDir);
 const distDir = path.join(webDir, "dist");
 const testsDir = path.join(e2eDir, "tests");
-
-async function buildProbe(outDir) {
-  await build({
-    configFile: false,
-    root: webDir,
-    publicDir: false,
-    logLevel: "warn",
-    build: {
-      outDir,
-      emptyOutDir: true,
-      minify: false,
-      lib: { entry: path.join(e2eDir, "probe.mjs"), formats: ["es"], fileName: () => "probe.js" },
-    },
-  });
-}
 
 /** Serves the built page, with the probe module beside it. */
 function startServer(probeDir) {
@@ -82,7 +67,7 @@ async function main() {
   let passed = 0;
   let failed = 0;
   try {
-    await buildProbe(probeDir);
+    await buildProbe(webDir, probeDir);
     server = await startServer(probeDir);
     const baseUrl = serverUrl(server);
     // Each launch runs on a fresh temporary profile that playwright removes on close.

@@ -14,13 +14,13 @@ import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { isDeepStrictEqual } from "node:util";
-import { typoFor, wordBehind } from "../main-road-figures.mjs";
+import { typoFor } from "../main-road-figures.mjs";
+import { answeringCard, cardWord, clickTogether, openTab, stamped } from "../tabs.mjs";
 import { openProfile, probe, storedDatabase, test } from "../harness.mjs";
 
 const runs = Number(process.env.E2E_OVERLAP_RUNS ?? "1");
 assert.ok(Number.isInteger(runs) && runs >= 1, `E2E_OVERLAP_RUNS=${process.env.E2E_OVERLAP_RUNS}`);
 
-const frame = ".app-shell nav[aria-label='主导航']";
 const refusedUndo = "这个单词的学习进度已在别处更新，无法撤销这次作答";
 
 /** The book as stored, straight from IndexedDB: words and groups by id, and the logs. */
@@ -36,43 +36,11 @@ async function storedRecords(page) {
   };
 }
 
-/** A tab of the context, with the page errors it raises collected. */
-async function openTab(context, errors, url) {
-  const page = await context.newPage();
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(url);
-  await page.waitForSelector(frame);
-  return page;
-}
-
 /** Loads the tab again on the word book, whatever it showed. */
 async function freshWordBook(page, baseUrl) {
   await page.goto(`${baseUrl}#/words`);
   await page.reload({ waitUntil: "domcontentloaded" });
   await page.waitForSelector(".word-table tbody tr");
-}
-
-/**
- * Clicks the elements at one moment: each page starts a timer for the same instant of the clock
- * both share, so that the two changes begin within a millisecond of each other; `later[i]`
- * milliseconds after that instant for the element `i`, when given.
- */
-async function clickTogether(elements, later = []) {
-  const at = Date.now() + 500;
-  await Promise.all(
-    elements.map((element, i) =>
-      element.evaluate(
-        (node, moment) =>
-          new Promise((resolve) => {
-            globalThis.setTimeout(() => {
-              node.click();
-              resolve();
-            }, moment - Date.now());
-          }),
-        at + (later[i] ?? 0),
-      ),
-    ),
-  );
 }
 
 /** Waits until the dialog has closed after a save; a dialog that stays fails with its message. */
@@ -105,40 +73,6 @@ async function createGroup(page, name) {
 const groupSwitch = (page, name) => page.getByLabel(`启用分组 ${name}`, { exact: true });
 
 // ---- the same card in both tabs
-
-/** Waits until the tab's first card waits for its answer. */
-async function answeringFirstCard(page) {
-  await page.waitForFunction(() => {
-    const input = globalThis.document.querySelector("#study-answer");
-    return (
-      input instanceof globalThis.HTMLInputElement &&
-      !input.disabled &&
-      input.value === "" &&
-      globalThis.document.querySelector(".study-progress-text")?.textContent === "第 1 题"
-    );
-  });
-}
-
-/** The stored word behind the card the tab shows. */
-async function cardWord(page, words) {
-  const card = await page.evaluate(() => {
-    const text = (selector) => globalThis.document.querySelector(selector)?.textContent ?? null;
-    const extra = text(".meaning-block .meaning-extra");
-    return {
-      meanings: [text(".meaning-block h2"), ...(extra ? extra.split(" · ") : [])],
-      serial: text(".study-card__serial"),
-    };
-  });
-  return wordBehind(card, words);
-}
-
-async function stamped(page, stamp) {
-  await page.waitForFunction(
-    (expected) =>
-      globalThis.document.querySelector(".feedback__stamp")?.textContent?.trim() === expected,
-    stamp,
-  );
-}
 
 /** The figure under `label` in the tab's feedback. */
 function feedbackFigure(page, label) {
@@ -175,7 +109,7 @@ async function sameCardWrong({ tabA, tabB, baseUrl, word, allIds, lost }, togeth
       await tab.goto(`${baseUrl}#/study`);
       await tab.reload({ waitUntil: "domcontentloaded" });
       await tab.getByRole("button", { name: "进入无尽模式" }).click();
-      await answeringFirstCard(tab);
+      await answeringCard(tab, 1);
       assert.equal((await cardWord(tab, [...words.values()])).id, word.id, "the card shown");
       await tab.locator("#study-answer").fill(typoFor(word));
     }

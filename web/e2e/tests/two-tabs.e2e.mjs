@@ -8,10 +8,10 @@ import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { typoFor, wordBehind } from "../main-road-figures.mjs";
+import { typoFor } from "../main-road-figures.mjs";
 import { openProfile, probe, storedDatabase, test } from "../harness.mjs";
+import { answeringCard, cardWord, clickTogether, openTab, stamped } from "../tabs.mjs";
 
-const frame = ".app-shell nav[aria-label='主导航']";
 const addedWords = ["tabsapple", "tabspear"];
 const editedMeaning = "另一页改过的释义";
 
@@ -20,15 +20,6 @@ const storedBook = (page) =>
     words: await m.gateway.listWords(),
     logs: await m.gateway.listReviewLogs(),
   }));
-
-/** A tab of the context, with the page errors it raises collected. */
-async function openTab(context, errors, url) {
-  const page = await context.newPage();
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(url);
-  await page.waitForSelector(frame);
-  return page;
-}
 
 /** Opens the word form with `button`; answers it once it has put the focus in its first field. */
 async function openForm(page, button, title) {
@@ -46,66 +37,10 @@ async function noticeShows(page, message) {
   await page.locator(".toast__message", { hasText: message }).first().waitFor();
 }
 
-/**
- * Clicks the buttons at one moment: each page starts a timer for the same instant of the clock
- * both share, so that the two changes begin within a millisecond of each other.
- */
-async function clickTogether(buttons) {
-  const at = Date.now() + 500;
-  await Promise.all(
-    buttons.map((button) =>
-      button.evaluate(
-        (element, moment) =>
-          new Promise((resolve) => {
-            globalThis.setTimeout(() => {
-              element.click();
-              resolve();
-            }, moment - Date.now());
-          }),
-        at,
-      ),
-    ),
-  );
-}
-
-/** Waits until the tab's card `number` waits for its answer. */
-async function answeringCard(page, number) {
-  await page.waitForFunction((expected) => {
-    const input = globalThis.document.querySelector("#study-answer");
-    return (
-      input instanceof globalThis.HTMLInputElement &&
-      !input.disabled &&
-      input.value === "" &&
-      globalThis.document.querySelector(".study-progress-text")?.textContent === `第 ${expected} 题`
-    );
-  }, number);
-}
-
-/** The stored word behind the card the tab shows. */
-async function cardWord(page, words) {
-  const card = await page.evaluate(() => {
-    const text = (selector) => globalThis.document.querySelector(selector)?.textContent ?? null;
-    const extra = text(".meaning-block .meaning-extra");
-    return {
-      meanings: [text(".meaning-block h2"), ...(extra ? extra.split(" · ") : [])],
-      serial: text(".study-card__serial"),
-    };
-  });
-  return wordBehind(card, words);
-}
-
 async function startEndless(page, baseUrl) {
   await page.goto(`${baseUrl}#/study`);
   await page.getByRole("button", { name: "进入无尽模式" }).click();
   await answeringCard(page, 1);
-}
-
-async function stamped(page, stamp) {
-  await page.waitForFunction(
-    (expected) =>
-      globalThis.document.querySelector(".feedback__stamp")?.textContent?.trim() === expected,
-    stamp,
-  );
 }
 
 /** What the store must hold after the three overlaps; an empty list when it holds all of it. */
