@@ -15,6 +15,20 @@ export async function openTab(context, errors, url) {
 }
 
 /**
+ * Two tabs on the word book of the context's profile: tab A boots first (on a fresh profile it
+ * stores the seed words), then tab B opens on the same book.
+ */
+export async function openTwoTabs(context, errors, baseUrl) {
+  const tabs = [];
+  for (let i = 0; i < 2; i += 1) {
+    const tab = await openTab(context, errors, `${baseUrl}#/words`);
+    await tab.waitForSelector(".word-table tbody tr");
+    tabs.push(tab);
+  }
+  return tabs;
+}
+
+/**
  * Clicks the elements at one moment: each page starts a timer for the same instant of the clock
  * both share, so that the changes begin within a millisecond of each other; `later[i]`
  * milliseconds after that instant for the element `i`, when given.

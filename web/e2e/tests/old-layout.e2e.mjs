@@ -18,7 +18,7 @@ import path from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { wordRecord } from "../../../bench/word-records.mjs";
 import { openProfile, probe, storedDatabase, test } from "../harness.mjs";
-import { wordBehind } from "../main-road-figures.mjs";
+import { answeringCard, cardWord, stamped } from "../tabs.mjs";
 import { leadFigures } from "../words-road-figures.mjs";
 import {
   backupsKey,
@@ -352,24 +352,11 @@ function dueWords(book) {
 async function answerOneCard(page, baseUrl, words) {
   await page.goto(`${baseUrl}#/study`);
   await page.getByRole("button", { name: "进入无尽模式" }).click();
-  await page.waitForFunction(() => {
-    const input = globalThis.document.querySelector("#study-answer");
-    return input instanceof globalThis.HTMLInputElement && !input.disabled && input.value === "";
-  });
-  const card = await page.evaluate(() => {
-    const text = (selector) => globalThis.document.querySelector(selector)?.textContent ?? null;
-    const extra = text(".meaning-block .meaning-extra");
-    return {
-      meanings: [text(".meaning-block h2"), ...(extra ? extra.split(" · ") : [])],
-      serial: text(".study-card__serial"),
-    };
-  });
-  const word = wordBehind(card, words);
+  await answeringCard(page, 1);
+  const word = await cardWord(page, words);
   await page.locator("#study-answer").fill(word.word);
   await page.locator("#study-answer").press("Enter");
-  await page.waitForFunction(
-    () => globalThis.document.querySelector(".feedback__stamp")?.textContent?.trim() === "CORRECT",
-  );
+  await stamped(page, "CORRECT");
   return word;
 }
 

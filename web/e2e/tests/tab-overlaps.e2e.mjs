@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { typoFor } from "../main-road-figures.mjs";
-import { answeringCard, cardWord, clickTogether, openTab, stamped } from "../tabs.mjs";
+import { answeringCard, cardWord, clickTogether, openTab, openTwoTabs, stamped } from "../tabs.mjs";
 import { openProfile, probe, storedDatabase, test } from "../harness.mjs";
 
 const runs = Number(process.env.E2E_OVERLAP_RUNS ?? "1");
@@ -311,11 +311,7 @@ test(`two tabs keep what the other stored, ${runs} run(s) of each overlap, also 
   try {
     let context = await openProfile(dir);
     const errors = [];
-    // Tab A boots first and stores the seeds; tab B opens on the seeded book.
-    const tabA = await openTab(context, errors, `${baseUrl}#/words`);
-    await tabA.waitForSelector(".word-table tbody tr");
-    const tabB = await openTab(context, errors, `${baseUrl}#/words`);
-    await tabB.waitForSelector(".word-table tbody tr");
+    const [tabA, tabB] = await openTwoTabs(context, errors, baseUrl);
     const seeded = await storedRecords(tabA);
     const fresh = [...seeded.words.values()]
       .filter((word) => word.attemptCount === 0 && word.groupId === null)

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { typoFor } from "../main-road-figures.mjs";
 import { openProfile, probe, storedDatabase, test } from "../harness.mjs";
-import { answeringCard, cardWord, clickTogether, openTab, stamped } from "../tabs.mjs";
+import { answeringCard, cardWord, clickTogether, openTab, openTwoTabs, stamped } from "../tabs.mjs";
 
 const addedWords = ["tabsapple", "tabspear"];
 const editedMeaning = "另一页改过的释义";
@@ -80,11 +80,7 @@ test("two tabs of one browser keep each other's changes, also after a restart", 
   try {
     let context = await openProfile(dir);
     const errors = [];
-    // Tab A boots first and stores the seeds; tab B opens on the seeded book.
-    const tabA = await openTab(context, errors, `${baseUrl}#/words`);
-    await tabA.waitForSelector(".word-table tbody tr");
-    const tabB = await openTab(context, errors, `${baseUrl}#/words`);
-    await tabB.waitForSelector(".word-table tbody tr");
+    const [tabA, tabB] = await openTwoTabs(context, errors, baseUrl);
     const seeded = await storedBook(tabA);
 
     // Both tabs add a word at the same moment.

@@ -295,3 +295,103 @@ describe("two tabs editing", () => {
     );
   });
 });
+
+describe("four tabs at random", () => {
+  /** A small seeded generator, so a failing run can be replayed. */
+  function generator(seed: number) {
+    let state = seed;
+    return () => {
+      state = (state * 1_103_515_245 + 12_345) % 2_147_483_648;
+      return state / 2_147_483_648;
+    };
+  }
+
+  it.each([1, 2, 3])(
+    "keeps every word's attempts equal to its answer logs, and no word in a missing group (seed %i)",
+    async (seed) => {
+      const random = generator(seed);
+      const pick = <T>(list: readonly T[]): T | undefined =>
+        list[Math.floor(random() * list.length)];
+      const fake = new FakeIndexedDb();
+      const tabs = Array.from({ length: 4 }, () => memoryGateway({ fake, clock: () => t0 }));
+      for (const text of ["apple", "pear", "kiwi", "plum"])
+        await tabs[0]!.insertWord(newWord(text));
+      await tabs[0]!.insertGroup(group("g_0", "组0"));
+      // What each tab last read: its cards and its groups grow stale as the others change things.
+      const copies = await Promise.all(tabs.map((tab) => tab.listWords()));
+      const answers = new Map<WebGateway, Awaited<ReturnType<WebGateway["recordReview"]>>>();
+      let made = 0;
+
+      const step = async (tab: WebGateway, i: number): Promise<unknown> => {
+        const seen = copies[i] ?? [];
+        const card = pick(seen);
+        const roll = random();
+        made += 1;
+        if (roll < 0.3 && card) {
+          const recorded = await tab.recordReview(card, wrongAnswer(t0 + made));
+          answers.set(tab, recorded);
+          return recorded;
+        }
+        if (roll < 0.38 && card) return tab.recordReview(card, skip(t0 + made));
+        if (roll < 0.45) {
+          const mine = answers.get(tab);
+          if (!mine) return;
+          answers.delete(tab);
+          const skipLog = skip(t0 + made)(mine.before).log;
+          return tab.takeBackReview(mine.log.id, mine.word, mine.before, skipLog);
+        }
+        if (roll < 0.55 && card) return tab.editWord(card.id, { notes: `笔记 ${made}` }, t0 + made);
+        if (roll < 0.62) return tab.insertWord(newWord(`word${made}`));
+        if (roll < 0.7) return tab.insertGroup(group(`g_${made}`, `组${made}`));
+        if (roll < 0.76) {
+          const groups = await tab.listGroups();
+          const target = pick(groups);
+          if (target && card) return tab.setWordsGroup([card.id], target.id, t0 + made);
+          return;
+        }
+        if (roll < 0.8) {
+          const target = pick(await tab.listGroups());
+          if (target) return tab.editGroup(target.id, { enabled: random() < 0.5 }, t0 + made);
+          return;
+        }
+        if (roll < 0.83) {
+          const target = pick(await tab.listGroups());
+          if (target) return tab.deleteGroup(target.id);
+          return;
+        }
+        if (roll < 0.86 && card) return tab.deleteWord(card.id);
+        if (roll < 0.88) return tab.resetProgress(t0 + made);
+        if (roll < 0.9) return tab.createBackup("2024-05-01", t0 + made, true);
+        if (roll < 0.92) {
+          const backup = pick(await tab.listBackups());
+          if (backup) return tab.restoreBackup(backup.fileName, "2024-05-02", t0 + made);
+          return;
+        }
+        if (roll < 0.96) return tab.setSetting("daily_goal", String(made), t0 + made);
+        // Reads the book again, as a tab does when another tells it of a change.
+        copies[i] = await tab.listWords();
+      };
+
+      for (let round = 0; round < 40; round += 1) {
+        // The four tabs start their steps a few turns apart, so their transactions interleave.
+        await Promise.all(
+          tabs.map(async (tab, i) => {
+            await ticks(Math.floor(random() * 6));
+            await step(tab, i).catch(() => undefined);
+          }),
+        );
+      }
+
+      const reader = memoryGateway({ fake, clock: () => t0 });
+      const words = await reader.listWords();
+      const groups = new Set((await reader.listGroups()).map((g) => g.id));
+      for (const word of words) {
+        const { attempts, answers } = await attemptsAndLogs(reader, word.id);
+        expect(attempts, word.word).toBe(answers);
+        expect(word.groupId === null || groups.has(word.groupId), word.word).toBe(true);
+      }
+      expect(made).toBeGreaterThan(100);
+    },
+    30_000,
+  );
+});
