@@ -32,6 +32,7 @@ import {
   invoke,
   keys,
   programPaths,
+  readCard,
   runCommands,
   screenshotsTo,
   storedOnDisk,
@@ -149,14 +150,6 @@ const waitForAnsweringCard = (s, number) =>
     const input = document.querySelector("#study-answer");
     return input instanceof HTMLInputElement && !input.disabled && input.value === "" &&
       document.querySelector(".study-progress-text")?.textContent === "第 ${number} 题";`);
-
-/** The card's meanings and the serial at its corner. */
-const readCard = (s) =>
-  s.run(`
-    const text = (selector) => document.querySelector(selector)?.textContent ?? null;
-    const extra = text(".meaning-block .meaning-extra");
-    return { meanings: [text(".meaning-block h2"), ...(extra ? extra.split(" · ") : [])],
-             serial: text(".study-card__serial") };`);
 
 /**
  * The replies for an example sentence: the first request (held by the test) edits the word the

@@ -39,6 +39,7 @@ import {
   element,
   keys,
   programPaths,
+  readCard,
   resizeWindow,
   runOnFreshFolders,
   screenshotsTo,
@@ -63,14 +64,6 @@ const waitForStamp = (s, stamp) =>
   s.waitFor(
     `return document.querySelector(".feedback__stamp")?.textContent?.trim() === ${JSON.stringify(stamp)};`,
   );
-
-/** What the learner sees on the card: the meanings and the serial at its corner. */
-const readCard = (s) =>
-  s.run(`
-    const text = (selector) => document.querySelector(selector)?.textContent ?? null;
-    const extra = text(".meaning-block .meaning-extra");
-    return { meanings: [text(".meaning-block h2"), ...(extra ? extra.split(" · ") : [])],
-             serial: text(".study-card__serial") };`);
 
 const figuresScript = `
   const figures = (list) => Object.fromEntries([...(list?.querySelectorAll(":scope > div") ?? [])].map(

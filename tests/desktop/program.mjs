@@ -220,3 +220,11 @@ export async function screenshot(session, file) {
   writeFileSync(file, png);
   return { width: png.readUInt32BE(16), height: png.readUInt32BE(20) };
 }
+
+/** What the learner sees on the card: the meanings and the serial at its corner. */
+export const readCard = (s) =>
+  s.run(`
+    const text = (selector) => document.querySelector(selector)?.textContent ?? null;
+    const extra = text(".meaning-block .meaning-extra");
+    return { meanings: [text(".meaning-block h2"), ...(extra ? extra.split(" · ") : [])],
+             serial: text(".study-card__serial") };`);
