@@ -284,7 +284,7 @@ describe("two tabs editing", () => {
           .catch((failure: Error) => failure.message);
         await Promise.all([removal, added]);
         const answer = await added;
-        if (answer !== undefined) expect(answer).toBe(webMessages.missingGroupKey);
+        if (answer !== undefined) expect(answer).toBe(webMessages.missingKey);
       },
       async (reader, at) => {
         const groups = new Set((await reader.listGroups()).map((g) => g.id));

@@ -3,7 +3,7 @@ import { asFactory, FakeIndexedDb } from "../testing/fakeIndexedDb";
 import { runTx, settled } from "./idb";
 import { backupStores, databaseName, databaseVersion, putBackup } from "./web-layout";
 import { memoryGateway } from "../testing/memoryGateway";
-import { WebGateway, webStoragePath } from "./webGateway";
+import { WebGateway, webMessages, webStoragePath } from "./webGateway";
 
 const t0 = 1_714_521_600_000;
 const clockNow = 9_999;
@@ -294,6 +294,57 @@ describe("reviews", () => {
       dictationState: answered.dictationState,
     });
     expect((await store.listReviewLogs()).map((log) => log.id)).toEqual(["log_1"]);
+  });
+
+  describe("the practice session's answer and take-back", () => {
+    const answer = (log: ReviewLog) => (stored: Word) => ({ word: { ...stored, weight: 7 }, log });
+    const skip = (id: string, wordId = "w_1"): ReviewLog => ({
+      ...makeLog(id, wordId, 300),
+      result: "skipped",
+    });
+    const firstState = makeWord("a", "w_1");
+
+    async function answerTwice(): Promise<Word> {
+      await store.submitReview(makeWord("a", "w_1", { weight: 5 }), makeLog("log_1", "w_1", 100));
+      await store.submitReview(makeWord("a", "w_1", { weight: 6 }), makeLog("log_2", "w_1", 200));
+      return (await store.listWords())[0]!;
+    }
+
+    it.each<[string, (answered: Word) => Promise<unknown>, string]>([
+      [
+        "an answer under a stored log's id",
+        (w) => store.recordReview(w, answer(makeLog("log_2", "w_1"))),
+        webMessages.takenLogId,
+      ],
+      [
+        "an answer logged for a missing word",
+        (w) => store.recordReview(w, answer(makeLog("log_3", "w_9"))),
+        webMessages.missingKey,
+      ],
+      [
+        "a take-back whose skip has another stored log's id",
+        (w) => store.takeBackReview("log_1", w, firstState, skip("log_2")),
+        webMessages.takenLogId,
+      ],
+      [
+        "a take-back whose skip names a missing word",
+        (w) => store.takeBackReview("log_1", w, firstState, skip("log_3", "w_9")),
+        webMessages.missingKey,
+      ],
+    ])("refuses %s as the desktop's keys do, writing nothing", async (_, change, message) => {
+      const answered = await answerTwice();
+      const logs = await store.listReviewLogs();
+      await expect(change(answered)).rejects.toHaveProperty("message", message);
+      expect(await store.listWords()).toEqual([answered]);
+      expect(await store.listReviewLogs()).toEqual(logs);
+    });
+
+    it("lets a take-back's skip take the id of the answer it withdraws", async () => {
+      const answered = await answerTwice();
+      await store.takeBackReview("log_2", answered, firstState, skip("log_2"));
+      expect((await store.listWords())[0]?.weight).toBe(3);
+      expect(await store.listReviewLogs()).toEqual([makeLog("log_1", "w_1", 100), skip("log_2")]);
+    });
   });
 
   it("resets every learning state and removes the logs, keeping the rest", async () => {

@@ -67,8 +67,8 @@ export const webMessages = {
   corruptBackup: "备份内容已损坏",
   malformedBackup: "备份内容结构无效",
   answerOvertaken: "这个单词的学习进度已在别处更新，无法撤销这次作答",
-  // The desktop database's own answer when a word would name a group that is not there.
-  missingGroupKey: "FOREIGN KEY constraint failed",
+  // The desktop database's own answer when a record would name a word or group that is not there.
+  missingKey: "FOREIGN KEY constraint failed",
   // The desktop database's own answers for a record under an id that is taken.
   takenWordId: "UNIQUE constraint failed: words.id",
   takenGroupId: "UNIQUE constraint failed: word_groups.id",
@@ -110,7 +110,7 @@ async function guardDuplicate(tx: Tx, word: Word, ignoreId?: string): Promise<vo
 /** A word may name only a group that is stored, as the desktop database's foreign key holds. */
 async function guardGroupKey(tx: Tx, groupId: string | null | undefined): Promise<void> {
   if (groupId == null) return;
-  if (!(await tx.get(stores.groups, groupId))) throw new Error(webMessages.missingGroupKey);
+  if (!(await tx.get(stores.groups, groupId))) throw new Error(webMessages.missingKey);
 }
 
 /** Refuses a record whose id another record of the store has. */
@@ -118,11 +118,33 @@ async function guardFreeKey(tx: Tx, store: string, id: string, message: string):
   if ((await tx.get(store, id)) !== undefined) throw new Error(message);
 }
 
-/** Refuses a group name that another group has, compared after full lower-casing. */
-async function guardGroupName(tx: Tx, group: WordGroup): Promise<void> {
+/**
+ * Refuses a review log as the desktop database's keys would, in the order it checks them: an id
+ * that a stored log has (but `replacedLogId`, which the same change takes out first), then a word
+ * id that no stored word has (`storedWordId` is a word the change has already found).
+ */
+async function guardLogKeys(
+  tx: Tx,
+  log: ReviewLog,
+  storedWordId: string,
+  replacedLogId?: string,
+): Promise<void> {
+  if (log.id !== replacedLogId) {
+    await guardFreeKey(tx, stores.logs, log.id, webMessages.takenLogId);
+  }
+  if (log.wordId !== storedWordId && !(await tx.get(stores.words, log.wordId))) {
+    throw new Error(webMessages.missingKey);
+  }
+}
+
+/**
+ * Refuses a group name that a stored group other than `ignoreId` has, compared after full
+ * lower-casing (an inserted group clashes with one stored under its own id as well).
+ */
+async function guardGroupName(tx: Tx, group: WordGroup, ignoreId?: string): Promise<void> {
   const name = group.name.toLowerCase();
   const groups = await tx.getAll<WordGroup>(stores.groups);
-  if (groups.some((g) => g.id !== group.id && g.name.toLowerCase() === name)) {
+  if (groups.some((g) => g.id !== ignoreId && g.name.toLowerCase() === name)) {
     throw new Error(webMessages.duplicateGroup);
   }
 }
@@ -154,27 +176,34 @@ async function readSettings(tx: Tx): Promise<Settings> {
 /**
  * Merges `incoming` into the stored words: a new word is added, a known one (by normalised form)
  * is skipped or, with `replaceState`, replaced keeping its identity, switches, group, mark and
- * dictation state. A new word that names a missing group refuses the whole list.
+ * dictation state. A new word under an id that a stored word or an earlier word of the list has,
+ * or naming a missing group, refuses the whole list (checked in that order, as `insertWord` does).
  */
 async function mergeWords(tx: Tx, incoming: Word[], replaceState: boolean): Promise<ImportResult> {
   const result: ImportResult = { inserted: 0, updated: 0, skipped: 0, issues: [] };
-  const found = await Promise.all(
-    incoming.map((word) =>
-      tx.allBy<Word>(stores.words, indexes.wordsByNormalized, word.normalizedWord),
-    ),
-  );
   const groupIds = [...new Set(incoming.map((word) => word.groupId).filter((id) => id != null))];
-  const groups = await Promise.all(groupIds.map((id) => tx.get(stores.groups, id)));
+  const [found, underIds, groups] = await Promise.all([
+    Promise.all(
+      incoming.map((word) =>
+        tx.allBy<Word>(stores.words, indexes.wordsByNormalized, word.normalizedWord),
+      ),
+    ),
+    Promise.all(incoming.map((word) => tx.get<Word>(stores.words, word.id))),
+    Promise.all(groupIds.map((id) => tx.get(stores.groups, id))),
+  ]);
   const knownGroups = new Set(groupIds.filter((_, i) => groups[i] !== undefined));
+  const takenIds = new Set(incoming.filter((_, i) => underIds[i]).map((word) => word.id));
   // Words of this same list count as known to the words after them.
   const merged = new Map<string, Word>();
   for (const [i, word] of incoming.entries()) {
     const stored = merged.get(word.normalizedWord) ?? found[i]?.sort(byCreation)[0];
     let written: Word;
     if (!stored) {
+      if (takenIds.has(word.id)) throw new Error(webMessages.takenWordId);
       if (word.groupId != null && !knownGroups.has(word.groupId)) {
-        throw new Error(webMessages.missingGroupKey);
+        throw new Error(webMessages.missingKey);
       }
+      takenIds.add(word.id);
       written = word;
       result.inserted += 1;
     } else if (replaceState) {
@@ -269,9 +298,10 @@ export class WebGateway implements CommandGateway {
 
   async insertWord(word: Word): Promise<void> {
     await this.change([stores.words, stores.groups], async (tx) => {
+      // The desktop database's order: the spelling, the id, then the group.
       await guardDuplicate(tx, word);
-      await guardGroupKey(tx, word.groupId);
       await guardFreeKey(tx, stores.words, word.id, webMessages.takenWordId);
+      await guardGroupKey(tx, word.groupId);
       tx.put(stores.words, word);
     });
   }
@@ -323,12 +353,14 @@ export class WebGateway implements CommandGateway {
   async setWordsGroup(ids: string[], groupId: string | null | undefined, now: number) {
     if (ids.length === 0) return;
     await this.change([stores.words, stores.groups], async (tx) => {
-      await guardGroupKey(tx, groupId);
       const found = await Promise.all(
         [...new Set(ids)].map((id) => tx.get<Word>(stores.words, id)),
       );
-      for (const word of found) {
-        if (word) tx.put(stores.words, { ...word, groupId: groupId ?? null, updatedAt: now });
+      const moved = found.filter((word) => word !== undefined);
+      // Ids that no stored word has change nothing, so they name no group either.
+      if (moved.length > 0) await guardGroupKey(tx, groupId);
+      for (const word of moved) {
+        tx.put(stores.words, { ...word, groupId: groupId ?? null, updatedAt: now });
       }
     });
   }
@@ -370,6 +402,7 @@ export class WebGateway implements CommandGateway {
 
   async insertGroup(group: WordGroup): Promise<void> {
     await this.change([stores.groups], async (tx) => {
+      // The desktop database's order: the name, then the id.
       await guardGroupName(tx, group);
       await guardFreeKey(tx, stores.groups, group.id, webMessages.takenGroupId);
       tx.put(stores.groups, group);
@@ -379,7 +412,7 @@ export class WebGateway implements CommandGateway {
   async updateGroup(group: WordGroup): Promise<void> {
     await this.change([stores.groups], async (tx) => {
       if (!(await tx.get(stores.groups, group.id))) throw new Error(webMessages.missingGroup);
-      await guardGroupName(tx, group);
+      await guardGroupName(tx, group, group.id);
       tx.put(stores.groups, group);
     });
   }
@@ -389,7 +422,7 @@ export class WebGateway implements CommandGateway {
       const stored = await tx.get<WordGroup>(stores.groups, id);
       if (!stored) throw new Error(webMessages.missingGroup);
       const edited = { ...stored, ...patch, updatedAt: now };
-      if ("name" in patch) await guardGroupName(tx, edited);
+      if ("name" in patch) await guardGroupName(tx, edited, id);
       tx.put(stores.groups, edited);
       return edited;
     });
@@ -412,7 +445,7 @@ export class WebGateway implements CommandGateway {
     await this.change([stores.words, stores.logs], async (tx) => {
       // An answer writes only the learning state; an edit made while the card showed stays.
       const stored = await storedWord(tx, word.id);
-      await guardFreeKey(tx, stores.logs, log.id, webMessages.takenLogId);
+      await guardLogKeys(tx, log, stored.id);
       tx.put(stores.words, withLearningState(stored, word));
       tx.put(stores.logs, log);
     });
@@ -425,7 +458,7 @@ export class WebGateway implements CommandGateway {
     return this.change([stores.words, stores.logs], async (tx) => {
       const before = await storedWord(tx, card.id);
       const entry = step(before);
-      await guardFreeKey(tx, stores.logs, entry.log.id, webMessages.takenLogId);
+      await guardLogKeys(tx, entry.log, before.id);
       const word = withLearningState(before, entry.word);
       tx.put(stores.words, word);
       tx.put(stores.logs, entry.log);
@@ -437,6 +470,7 @@ export class WebGateway implements CommandGateway {
     await this.change([stores.words, stores.logs], async (tx) => {
       if (!(await tx.get(stores.logs, logId))) throw new Error(webMessages.missingLog);
       const stored = await storedWord(tx, restoredWord.id);
+      await guardLogKeys(tx, skipLog, stored.id, logId);
       tx.put(stores.words, withLearningState(stored, restoredWord));
       tx.delete(stores.logs, logId);
       tx.put(stores.logs, skipLog);
@@ -453,6 +487,7 @@ export class WebGateway implements CommandGateway {
       if (!(await tx.get(stores.logs, logId))) throw new Error(webMessages.missingLog);
       const stored = await storedWord(tx, answered.id);
       if (!sameLearningState(stored, answered)) throw new Error(webMessages.answerOvertaken);
+      await guardLogKeys(tx, skipLog, stored.id, logId);
       tx.put(stores.words, withLearningState(stored, before));
       tx.delete(stores.logs, logId);
       tx.put(stores.logs, skipLog);
