@@ -4,6 +4,7 @@
 // stays where it is.
 
 import { gateway, webKind } from "../shared/gateway";
+import { isQuotaError } from "../shared/lib/storage-quota";
 import type { Word, WordGroup } from "../shared/records";
 import { importBatch } from "./import-batch";
 import {
@@ -17,15 +18,6 @@ import {
 
 /** The largest JSON text of all words a pack import may leave behind in browser mode. */
 export const webStorageCharLimit = 4_000_000;
-
-const quotaErrorNames = ["QuotaExceededError", "NS_ERROR_DOM_QUOTA_REACHED"];
-
-/** True for the browser's storage-quota failure. */
-export function isQuotaError(error: unknown): boolean {
-  if (typeof error !== "object" || error === null) return false;
-  const name = (error as { name?: unknown }).name;
-  return typeof name === "string" && quotaErrorNames.includes(name);
-}
 
 export const packImportMessages = {
   noValidWords: (name: string) => `词包「${name}」没有有效词条`,

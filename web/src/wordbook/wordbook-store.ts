@@ -34,7 +34,8 @@ import {
   withLearningState,
 } from "../shared/records";
 
-export { isQuotaError, webStorageCharLimit } from "./pack-import";
+export { webStorageCharLimit } from "./pack-import";
+export { isQuotaError } from "../shared/lib/storage-quota";
 
 export const wordBookMessages = {
   loadFailed: "词库加载失败",

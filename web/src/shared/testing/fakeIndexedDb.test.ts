@@ -555,6 +555,28 @@ describe("a crash", () => {
   });
 });
 
+describe("a pause", () => {
+  it("holds back the requests after the given number until released, then runs them in order", async () => {
+    seedBook();
+    const db = await open("book", 1);
+    const release = fake.pauseAfter(2);
+    const transaction = db.transaction("settings", "readwrite");
+    const store = transaction.objectStore("settings");
+    const finished: number[] = [];
+    for (const value of [1, 2, 3, 4]) {
+      store.put(value, "counter").onsuccess = () => finished.push(value);
+    }
+    const committed = done(transaction);
+    for (let i = 0; i < 5; i += 1) await macrotask();
+    expect(finished).toEqual([1, 2]);
+    expect(fake.peek("book", "settings", "counter")).toBe(0);
+    release();
+    await committed;
+    expect(finished).toEqual([1, 2, 3, 4]);
+    expect(fake.peek("book", "settings", "counter")).toBe(4);
+  });
+});
+
 describe("the test set-up's helpers", () => {
   it("keep running under fake timers", async () => {
     seedBook();

@@ -617,7 +617,9 @@ class FakeTransaction extends FakeEventTarget {
   }
 
   private complete(request: FakeRequest, run: Operation): void {
-    if (this.state === "finished" || !this.db.fake.countRequest()) return;
+    if (this.state === "finished") return;
+    if (this.db.fake.holds(() => this.complete(request, run))) return;
+    if (!this.db.fake.countRequest()) return;
     if (this.state === "inactive") this.state = "active";
     this.deactivateWhenIdle();
     // The next request may complete while this one's handler's microtasks still run: requests
@@ -1125,6 +1127,10 @@ export class FakeIndexedDb {
   private readonly slots = new Map<string, DatabaseSlot>();
   /** Requests left to complete before the browser is killed; null when no crash is set. */
   private countdown: number | null = null;
+  /** Requests left to complete before the rest wait for `release`; null when none is set. */
+  private pauseCountdown: number | null = null;
+  /** The completions held back by a pause, in order. */
+  private paused: (() => void)[] = [];
   /** Bumped when the browser is killed and restarted, so work scheduled before never runs. */
   private epoch = 0;
   /** Killed and not yet restarted: nothing runs. */
@@ -1159,9 +1165,25 @@ export class FakeIndexedDb {
     this.countdown = requests;
   }
 
+  /**
+   * After `requests` more requests have completed, the next ones wait (a slow disk) until the
+   * answered function is called; then they complete in order.
+   */
+  pauseAfter(requests: number): () => void {
+    this.pauseCountdown = requests;
+    return () => {
+      this.pauseCountdown = null;
+      const waiting = this.paused;
+      this.paused = [];
+      for (const resume of waiting) this.later(resume);
+    };
+  }
+
   /** A freshly started browser over the committed data: no connections, no crash set. */
   restart(): void {
     this.crash();
+    this.pauseCountdown = null;
+    this.paused = [];
     // Opens made from the close handlers of the killed connections never settle.
     for (const slot of this.slots.values()) slot.reset();
     this.dead = false;
@@ -1227,6 +1249,8 @@ export class FakeIndexedDb {
   clear(): void {
     if (this.dead) this.restart();
     this.countdown = null;
+    // A test that ended with requests held back lets them go, so nothing waits on them for ever.
+    this.pauseAfter(0)();
     for (const { committed } of this.slots.values()) {
       if (!committed) continue;
       for (const store of committed.stores.values()) {
@@ -1249,6 +1273,17 @@ export class FakeIndexedDb {
       this.scheduled -= 1;
       if (!this.dead && this.epoch === epoch) task();
     });
+  }
+
+  /** True when a pause holds the completion `resume` back until it is released. */
+  holds(resume: () => void): boolean {
+    if (this.pauseCountdown === null) return false;
+    if (this.pauseCountdown > 0) {
+      this.pauseCountdown -= 1;
+      return false;
+    }
+    this.paused.push(resume);
+    return true;
   }
 
   /** Counts a completing request; false when it kills the browser instead. */
