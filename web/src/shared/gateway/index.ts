@@ -3,6 +3,7 @@
 import { hasHostBridge } from "../bridge";
 import { DesktopGateway, desktopKind } from "./desktopGateway";
 import type { CommandGateway } from "./types";
+import { alwaysOpen, type OpenWatch } from "./open-status";
 import { BroadcastTabChanges, noTabChanges, type TabChanges } from "./tab-changes";
 import { WebDatabase } from "./web-layout";
 import { WebGateway } from "./webGateway";
@@ -17,16 +18,20 @@ export const tabChanges: TabChanges = hasHostBridge() ? noTabChanges : new Broad
 /** Counts the writes made through `gateway`, so that a read may be reused until the next one. */
 export const writeWatch = new WriteWatch();
 tabChanges.subscribe(() => writeWatch.noteOutsideWrite());
+const webDatabase = hasHostBridge() ? null : new WebDatabase();
 export const gateway: CommandGateway = writeWatch.watch(
-  hasHostBridge() ? new DesktopGateway() : new WebGateway(new WebDatabase(), Date.now, tabChanges),
+  webDatabase ? new WebGateway(webDatabase, Date.now, tabChanges) : new DesktopGateway(),
 );
+/** How far the store's first open has got (the browser store may wait, or move an old book). */
+export const openStatus: Pick<OpenWatch, "get" | "subscribe"> = webDatabase?.status ?? alwaysOpen;
 export const kind: string = gateway.kind;
 export const isDesktop: boolean = kind === desktopKind;
 
 export { toCommandError, databaseFailureMessage } from "./commandError";
 export { DesktopGateway, desktopKind, invokeCommand } from "./desktopGateway";
 export { WebGateway, webKind, webStoragePath } from "./webGateway";
-export { WebDatabase, legacyBackupsKey, legacyBookKey } from "./web-layout";
+export { WebDatabase, legacyBackupsKey, legacyBookKey, moveFailedMessage } from "./web-layout";
+export type { OpenStatus } from "./open-status";
 export { WriteWatch, type WriteMark } from "./write-watch";
 export { BroadcastTabChanges, type TabChanges } from "./tab-changes";
 export type {

@@ -1,9 +1,11 @@
 import { buildNewWord, initialWordState, type ReviewLog, type Word } from "../records";
-import { FakeIndexedDb } from "../testing/fakeIndexedDb";
-import { memoryGateway } from "../testing/memoryGateway";
+import { asFactory, FakeIndexedDb } from "../testing/fakeIndexedDb";
+import { memoryDatabase, memoryGateway } from "../testing/memoryGateway";
 import { MemoryStorage } from "../testing/memoryStorage";
-import { legacyBackupsKey, legacyBookKey, legacyStoreName } from "./web-layout";
-import type { WebGateway } from "./webGateway";
+import { settled } from "./idb";
+import type { OpenStatus } from "./open-status";
+import { legacyBackupsKey, legacyBookKey, legacyStoreName, type WebDatabase } from "./web-layout";
+import { WebGateway } from "./webGateway";
 
 const t0 = 1_714_521_600_000;
 const clockNow = 9_999;
@@ -215,6 +217,117 @@ describe("a book of an earlier layout", () => {
     expect(new Set(logs.map((l) => l.id)).size).toBe(3);
     expect(await store.listGroups()).toEqual([]);
     expect(await store.getSettings()).toEqual({});
+  });
+});
+
+describe("what the first open says while it waits or moves", () => {
+  /** A book of `n` words, each with one log, as an earlier version kept it. */
+  const bigBook = (n: number) => {
+    const words = Array.from({ length: n }, (_, i) => word(`w${i}`, { createdAt: t0 + i }));
+    return { words, groups: [], logs: words.map((w, i) => log(`log_${i}`, w.id, i)), settings: {} };
+  };
+
+  /** Every status the store's database reports from now on. */
+  function statuses(database: WebDatabase): OpenStatus[] {
+    const seen: OpenStatus[] = [database.status.get()];
+    database.status.subscribe(() => seen.push(database.status.get()));
+    return seen;
+  }
+
+  /** The `moved` counts of the moving statuses that know their total, and that total. */
+  function counts(seen: OpenStatus[]) {
+    const moving = seen.flatMap((s) => (s.phase === "moving" && s.total !== null ? [s] : []));
+    return { moved: moving.map((s) => s.moved), totals: [...new Set(moving.map((s) => s.total))] };
+  }
+
+  it.each([
+    ["version one", (book: unknown) => seedVersionOne(fake, book), undefined],
+    [
+      "local storage",
+      () => {},
+      (book: unknown) => {
+        const storage = new MemoryStorage();
+        storage.setItem(legacyBookKey, JSON.stringify(book));
+        storage.setItem(legacyBackupsKey, JSON.stringify(oldBackups));
+        return storage;
+      },
+    ],
+  ] as const)(
+    "counts the records moved from %s, rising to the total, then says it is open",
+    async (_source, seedIndexedDb, seedLocal) => {
+      const book = bigBook(1200);
+      seedIndexedDb(book);
+      const database = memoryDatabase({ fake, legacy: seedLocal?.(book), clock: () => clockNow });
+      const seen = statuses(database);
+      const store = new WebGateway(database);
+      expect(await store.listWords()).toHaveLength(1200);
+      // 1,200 words, 1,200 logs and the two backups.
+      const { moved, totals } = counts(seen);
+      expect(totals).toEqual([2402]);
+      expect(moved.length).toBeGreaterThan(4);
+      expect(moved).toEqual([...moved].sort((a, b) => a - b));
+      expect(moved[0]).toBe(0);
+      expect(moved.at(-1)).toBe(2402);
+      expect(seen.at(-1)).toEqual({ phase: "open" });
+    },
+  );
+
+  it("opens without a word of moving when there is nothing to move", async () => {
+    const database = memoryDatabase({ fake });
+    const seen = statuses(database);
+    await new WebGateway(database).listWords();
+    expect(seen.map((s) => s.phase)).toEqual(["opening", "opening", "open"]);
+  });
+
+  it("says so while a tab of an earlier version holds the database, and goes on once it lets go", async () => {
+    seedVersionOne(fake, oldBook);
+    // The earlier page: version 1 open, with no handler for a newer version's request.
+    const holder = await settled(asFactory(fake).open("quillpad", 1));
+    const database = memoryDatabase({ fake, clock: () => clockNow });
+    const seen = statuses(database);
+    const store = new WebGateway(database);
+    let listed: Word[] | null = null;
+    void store.listWords().then((words) => (listed = words));
+    await fake.idle();
+    expect(database.status.get()).toEqual({ phase: "blocked" });
+    expect(listed).toBeNull();
+    // Meanwhile the earlier page adds a word to its book, and then closes.
+    const added = { ...oldBook, words: [...oldBook.words, word("quince", { createdAt: t0 + 5 })] };
+    const tx = holder.transaction(legacyStoreName, "readwrite");
+    tx.objectStore(legacyStoreName).put(JSON.stringify(added), legacyBookKey);
+    await new Promise((resolve) => (tx.oncomplete = resolve));
+    holder.close();
+    await fake.idle();
+    expect((listed as Word[] | null)?.map((w) => w.word)).toEqual(["apple", "pear", "quince"]);
+    expect(seen.map((s) => s.phase)).toContain("moving");
+    expect(seen.at(-1)).toEqual({ phase: "open" });
+  });
+
+  it("fails a version-one move the quota stops, and leaves version one whole", async () => {
+    seedVersionOne(fake, bigBook(50));
+    const before = fake.dump("quillpad");
+    fake.quota = 20_000;
+    const store = memoryGateway({ fake });
+    await expect(store.listWords()).rejects.toThrow(
+      "词库搬进新的存储时失败：浏览器给本站的存储空间不足。原来的词库保持原样，没有任何改动。",
+    );
+    expect(fake.dump("quillpad")).toEqual(before);
+    // With room again, the next open moves it all.
+    fake.quota = Infinity;
+    expect(await store.listWords()).toHaveLength(50);
+  });
+
+  it("fails a local-storage move the quota stops, and keeps the local copy", async () => {
+    const storage = localBook();
+    const text = storage.getItem(legacyBookKey);
+    fake.quota = 1_000;
+    const store = memoryGateway({ fake, legacy: storage });
+    await expect(store.listWords()).rejects.toThrow(
+      /^词库搬进新的存储时失败：.*原来的词库保持原样/,
+    );
+    expect(storage.getItem(legacyBookKey)).toBe(text);
+    fake.quota = Infinity;
+    expect(await store.listWords()).toHaveLength(2);
   });
 });
 
