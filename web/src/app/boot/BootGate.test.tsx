@@ -5,7 +5,8 @@ import { FakeBridge, installFakeBridge, removeFakeBridge } from "../../shared/te
 import type { FakeIndexedDb } from "../../shared/testing/fakeIndexedDb";
 import { readDiagnostics } from "../../shared/diagnostics/diagnostics-log";
 import { serveSeedFile } from "./test-support";
-import { BroadcastTabChanges, WebDatabase, WebGateway } from "../../shared/gateway";
+import { BroadcastTabChanges, legacyBookKey, WebDatabase, WebGateway } from "../../shared/gateway";
+import { bootHints } from "../frame/BootScreens";
 import { buildNewWord } from "../../shared/records";
 
 vi.mock("../../sound/effect-player", () => ({
@@ -235,5 +236,70 @@ describe("BootGate in the browser", () => {
       expect(wordBookStore.getState().words.map((word) => word.word)).toContain("othertab");
       expect(settingsStore.getState().settings.dailyGoal).toBe(42);
     }, loadTimeout);
+  });
+});
+
+describe("BootGate over a book of the earlier layout", () => {
+  /** `count` words in the one-text layout of the earlier page, with the seed flag set. */
+  function seedEarlierBook(count: number) {
+    const words = Array.from({ length: count }, (_, i) =>
+      buildNewWord({ word: `word${i}`, meanings: ["义"] }, now + i),
+    );
+    const book = { words, groups: [], logs: [], settings: { seed_imported: "true" } };
+    const fake = browserDatabase();
+    // The earlier tests' pages hold the database open: a fresh browser over what is stored.
+    fake.restart();
+    fake.seed("quillpad", 1, {
+      entries: { records: [[legacyBookKey, JSON.stringify(book)]] },
+    });
+    return fake;
+  }
+
+  it("says a tab of the earlier version holds the database, and boots once it lets go", async () => {
+    const fake = seedEarlierBook(3);
+    const holder = await new Promise<IDBDatabase>((resolve) => {
+      const request = fake.open("quillpad", 1);
+      request.onsuccess = () => resolve(request.result as IDBDatabase);
+    });
+    await loadPage(null);
+    expect(await screen.findByText(bootHints.blocked, {}, loadTimeout)).toBeInTheDocument();
+    expect(screen.getByText("正在装纸、上墨。")).toBeInTheDocument();
+    holder.close();
+    await mainNav();
+    const { gateway } = await import("../../shared/gateway");
+    expect(await gateway.listWords()).toHaveLength(3);
+  });
+
+  it("shows how far the move has got while it moves the book", async () => {
+    // 1,199 words and the seed flag: 1,200 records.
+    const fake = seedEarlierBook(1199);
+    const release = fake.pauseAfter(800);
+    await loadPage(null);
+    expect(
+      await screen.findByText("已搬移 500 / 1,200 条记录", {}, loadTimeout),
+    ).toBeInTheDocument();
+    expect(screen.getByText(bootHints.moving)).toBeInTheDocument();
+    expect(screen.getByRole("progressbar", { name: "词库搬移进度" })).toHaveAttribute(
+      "value",
+      "500",
+    );
+    release();
+    await mainNav();
+    const { gateway } = await import("../../shared/gateway");
+    expect(await gateway.listWords()).toHaveLength(1199);
+  });
+
+  it("says the move failed and the earlier book is kept, and offers the diagnostics", async () => {
+    const fake = seedEarlierBook(40);
+    const before = fake.dump("quillpad");
+    fake.quota = 5_000;
+    await loadPage(null);
+    const message =
+      "词库搬进新的存储时失败：浏览器给本站的存储空间不足。原来的词库保持原样，没有任何改动。";
+    expect(await screen.findByText(message, {}, loadTimeout)).toBeInTheDocument();
+    expect(screen.getByText("纸张没有装好")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: /导出诊断日志/ })).toBeInTheDocument();
+    expect(readDiagnostics().at(-1)).toMatchObject({ kind: "boot", message });
+    expect(fake.dump("quillpad")).toEqual(before);
   });
 });

@@ -1,11 +1,11 @@
 // The root below the render-error boundary: boots the page once, then shows the router.
 
-import { useEffect, useState } from "react";
+import { useEffect, useState, useSyncExternalStore } from "react";
 import { settingsStore } from "../../settings/settings-store";
 import { effectPlayer } from "../../sound/effect-player";
 import { logDiagnostic } from "../../shared/diagnostics/diagnostics-log";
 import { AppRouter } from "../frame/routes";
-import { isDesktop } from "../../shared/gateway";
+import { isDesktop, openStatus } from "../../shared/gateway";
 import { errorMessage } from "../../shared/lib/error-message";
 import { whenIdle } from "../../shared/lib/idle";
 import { uiStore } from "../../shared/ui-store";
@@ -19,6 +19,12 @@ export type BootState =
   { phase: "booting" } | { phase: "ready" } | { phase: "failed"; message: string };
 
 export const bootFailureFallback = "本地数据库初始化失败";
+
+/** The loading card, kept up to date with how far the store's first open has got. */
+function BootingScreen() {
+  const status = useSyncExternalStore(openStatus.subscribe, openStatus.get);
+  return <BootLoadingScreen status={status} />;
+}
 
 export function BootGate() {
   const [state, setState] = useState<BootState>({ phase: "booting" });
@@ -64,6 +70,6 @@ export function BootGate() {
   }, []);
 
   if (state.phase === "failed") return <BootFailureScreen message={state.message} />;
-  if (state.phase === "booting") return <BootLoadingScreen />;
+  if (state.phase === "booting") return <BootingScreen />;
   return <AppRouter />;
 }

@@ -3,11 +3,26 @@
 
 import type { ReactNode } from "react";
 import { saveDiagnostics } from "../../shared/diagnostics/diagnostics-log";
+import type { OpenStatus } from "../../shared/gateway";
 import { Button } from "../../shared/kit";
 
 export const productMark = "Q";
 
-export function BootLoadingScreen() {
+export const bootHints = {
+  opening: "初始化本地数据库与初始词库…",
+  blocked:
+    "笔耕墨语还在另一个标签页或窗口中以旧版本打开，要等它让出本地数据库。关闭或刷新那个页面后，这里会自动继续。",
+  moving: "正在把词库搬进新的存储。这只在更新后第一次打开时进行一次，请不要关闭页面。",
+  reading: "正在读取原来的词库…",
+  moved: (moved: number, total: number) =>
+    `已搬移 ${moved.toLocaleString("zh-CN")} / ${total.toLocaleString("zh-CN")} 条记录`,
+} as const;
+
+/** The quiet card while the page boots; it says why when the store waits or moves a book. */
+export function BootLoadingScreen({ status }: { status: OpenStatus }) {
+  const moving = status.phase === "moving" ? status : null;
+  const hint =
+    status.phase === "blocked" ? bootHints.blocked : moving ? bootHints.moving : bootHints.opening;
   return (
     <div className="boot-screen">
       <div className="boot-card boot-card--quiet" role="status">
@@ -17,7 +32,21 @@ export function BootLoadingScreen() {
         <p className="eyebrow">QUILLPAD · 笔耕墨语</p>
         <h1>正在装纸、上墨。</h1>
         <div className="boot-line" aria-hidden="true" />
-        <p className="boot-card__hint">初始化本地数据库与初始词库…</p>
+        <p className="boot-card__hint">{hint}</p>
+        {moving && (
+          <div className="boot-card__progress">
+            <progress
+              max={moving.total ?? undefined}
+              value={moving.total === null ? undefined : moving.moved}
+              aria-label="词库搬移进度"
+            />
+            <p>
+              {moving.total === null
+                ? bootHints.reading
+                : bootHints.moved(moving.moved, moving.total)}
+            </p>
+          </div>
+        )}
       </div>
     </div>
   );
