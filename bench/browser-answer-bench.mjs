@@ -5,7 +5,10 @@
 // BENCH_CARDS (30) cards per pass; BENCH_PASS_SECONDS (45): a pass ends after that long once it
 // has 5 cards, so that a slow book keeps the run near ten minutes on an idle machine;
 // BENCH_ROUNDS (3) statistics page loads; BENCH_WEB_DIR (web/ of this checkout) the web folder to
-// build and serve.
+// build and serve. BENCH_BEFORE_WEB_DIR names a second web folder (an export of an earlier commit,
+// with node_modules linked in): the first open of every book is then measured on both pages in the
+// same run, BENCH_FIRST_OPENS (2) times each, the two taking turns; BENCH_FIRST_OPEN_ONLY=1 stops
+// there.
 //
 // The page is the one browser mode serves: BENCH_WEB_DIR's dist/ (built there first when it is
 // missing or older than the sources), on a loopback port as the end-to-end runs serve it, in
@@ -61,6 +64,11 @@ import { servePage } from "../web/e2e/page-server.mjs";
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const webDir = path.resolve(process.env.BENCH_WEB_DIR ?? path.join(root, "web"));
+const beforeWebDir = process.env.BENCH_BEFORE_WEB_DIR
+  ? path.resolve(process.env.BENCH_BEFORE_WEB_DIR)
+  : null;
+const firstOpenRounds = Number(process.env.BENCH_FIRST_OPENS ?? 2);
+const firstOpenOnly = process.env.BENCH_FIRST_OPEN_ONLY === "1";
 const cards = Number(process.env.BENCH_CARDS ?? 30);
 const passSeconds = Number(process.env.BENCH_PASS_SECONDS ?? 45);
 const leastCards = 5;
@@ -102,8 +110,8 @@ function newestChange(target) {
   );
 }
 
-/** Builds dist/ unless it is there and newer than everything it is built from. */
-function ensureBuilt() {
+/** Builds `webDir`'s dist/ unless it is there and newer than everything it is built from. */
+function ensureBuilt(webDir) {
   const built = path.join(webDir, "dist", "index.html");
   const sources = ["src", "public", "sw", "index.html", "vite.config.ts", "package.json"];
   const newest = Math.max(...sources.map((name) => newestChange(path.join(webDir, name))));
@@ -480,7 +488,7 @@ async function seededProfile(baseUrl, book) {
   return dir;
 }
 
-async function openBook(context, baseUrl, book) {
+async function openBook(context, baseUrl, book, { again: reload = true } = {}) {
   await context.addInitScript(openMarksScript);
   const page = context.pages()[0] ?? (await context.newPage());
   const errors = [];
@@ -492,6 +500,7 @@ async function openBook(context, baseUrl, book) {
     shown,
     { timeout },
   );
+  if (!reload) return { first };
   const again = await timedOpen(page, () => page.reload({ waitUntil: "commit" }));
   await page.waitForTimeout(1000);
   const read = await timeWordList(page);
@@ -553,6 +562,48 @@ async function statsFigures(page, baseUrl, book) {
     return { times, logs };
   });
   return { ready, painted, reads };
+}
+
+/** The first open alone: a fresh profile holding `book` in the old layout, opened once. */
+async function firstOpenOnce(baseUrl, book) {
+  const dir = await seededProfile(baseUrl, book);
+  const context = await openProfile(dir);
+  try {
+    return (await openBook(context, baseUrl, book, { again: false })).first;
+  } finally {
+    await context.close();
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+}
+
+/**
+ * The first open of every book on the page before a change and on the page after it, in one run:
+ * `firstOpenRounds` rounds, the two pages taking turns (which goes first alternates), so that a
+ * change of the machine's load falls on both.
+ */
+async function compareFirstOpens(pages, books) {
+  const frames = books.map(() => pages.map(() => []));
+  for (let round = 0; round < firstOpenRounds; round += 1) {
+    for (const [b, book] of books.entries()) {
+      const order = round % 2 === 0 ? [0, 1] : [1, 0];
+      for (const p of order) {
+        frames[b][p].push((await firstOpenOnce(pages[p].baseUrl, book)).frame);
+      }
+    }
+    console.log(`  round ${round + 1} of ${firstOpenRounds} done (load average ${loadavg()})`);
+  }
+  console.log(
+    `\nfirst open in the old layout, before and after (ms from the navigation's start to the ` +
+      `frame; median of ${firstOpenRounds}, every sample in brackets):`,
+  );
+  for (const [b, book] of books.entries()) {
+    const [before, after] = frames[b].map((values) => median(values));
+    const samples = frames[b].map((values) => values.map((v) => ms(v)).join(", "));
+    console.log(
+      `  ${book.name.padEnd(30)} before ${ms(before)} [${samples[0]}]   after ${ms(after)} ` +
+        `[${samples[1]}]   ${(after / before).toFixed(2)}×`,
+    );
+  }
 }
 
 async function runBook(baseUrl, book) {
@@ -722,7 +773,10 @@ async function main() {
     encoding: "utf8",
     stdio: ["ignore", "pipe", "ignore"],
   }).trim();
-  console.log(`page: ${webDir}/dist (${ensureBuilt()}); ${chromium}, headless`);
+  console.log(`page: ${webDir}/dist (${ensureBuilt(webDir)}); ${chromium}, headless`);
+  if (beforeWebDir) {
+    console.log(`page before: ${beforeWebDir}/dist (${ensureBuilt(beforeWebDir)})`);
+  }
   console.log(
     `cards: ${cards} per pass after ${warmUp} warm-up cards, or as many as ${passSeconds} s allow ` +
       `(at least ${leastCards}); statistics page: ${statsRounds} loads`,
@@ -732,6 +786,7 @@ async function main() {
   const books = makeBooks(now);
   const served = mkdtempSync(path.join(tmpdir(), "quillpad-bench-books-"));
   let server;
+  let before;
   try {
     writeFileSync(path.join(served, "blank.txt"), "");
     console.log(
@@ -746,14 +801,21 @@ async function main() {
       );
     }
     server = await servePage(webDir, { "/__bench__/": served });
-    const results = [];
-    for (const book of books) {
-      const t0 = performance.now();
-      results.push(await runBook(server.baseUrl, book));
-      console.log(`  ${book.name}: done in ${((performance.now() - t0) / 1000).toFixed(0)} s`);
+    if (beforeWebDir) {
+      before = await servePage(beforeWebDir, { "/__bench__/": served });
+      await compareFirstOpens([before, server], books);
     }
-    report(books, results);
+    if (!firstOpenOnly) {
+      const results = [];
+      for (const book of books) {
+        const t0 = performance.now();
+        results.push(await runBook(server.baseUrl, book));
+        console.log(`  ${book.name}: done in ${((performance.now() - t0) / 1000).toFixed(0)} s`);
+      }
+      report(books, results);
+    }
   } finally {
+    await before?.close();
     await server?.close();
     rmSync(served, { recursive: true, force: true });
   }

@@ -9,8 +9,10 @@
 # BENCH_CARDS (default 30) cards per pass, BENCH_ROUNDS (default 5) statistics page loads;
 # BENCH_WEB_DIR names the web folder whose page is built (when its dist/ is missing or older than
 # its sources) and served, by default web/ of this checkout: point it at an export of another
-# commit (git archive, with node_modules linked in) to measure that one. Needs Debian's chromium
-# and the page's packages (npm ci in web/).
+# commit (git archive, with node_modules linked in) to measure that one. BENCH_BEFORE_WEB_DIR names
+# such a folder to compare the first opens with: each book's first open is measured on both pages
+# in one run, BENCH_FIRST_OPENS (default 2) times each, taking turns; BENCH_FIRST_OPEN_ONLY=1
+# measures only that. Needs Debian's chromium and the page's packages (npm ci in web/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [[ ! -x /usr/bin/chromium ]]; then

@@ -13,19 +13,21 @@ export const plainPath = "seed_words.json";
 
 /**
  * Creates IndexedDB "quillpad" version 1 with its store "entries" and puts the texts: `texts` maps
- * a key to its text, `urls` a key to an address of the same site the text is fetched from (for a
- * book too large to hand over through the test's channel). The write is committed to disk before
- * this resolves; a database already there at another version makes it reject.
+ * a key to its text, `urls` a key to an address of the same site the text is fetched from, and
+ * `made` a key to the name of a global the page's own script made the text in (both for a book
+ * too large to hand over through the test's channel). The write is committed to disk before this
+ * resolves; a database already there at another version makes it reject.
  */
-export function seedOldLayout(page, { texts = {}, urls = {} }) {
+export function seedOldLayout(page, { texts = {}, urls = {}, made = {} }) {
   return page.evaluate(
-    async ({ texts: given, urls: fetched }) => {
+    async ({ texts: given, urls: fetched, made: globals }) => {
       const entries = Object.entries(given);
       for (const [key, url] of Object.entries(fetched)) {
         const response = await globalThis.fetch(url);
         if (!response.ok) throw new Error(`${url}: ${response.status}`);
         entries.push([key, await response.text()]);
       }
+      for (const [key, name] of Object.entries(globals)) entries.push([key, globalThis[name]]);
       const db = await new Promise((resolve, reject) => {
         const request = globalThis.indexedDB.open("quillpad", 1);
         request.onupgradeneeded = () => request.result.createObjectStore("entries");
@@ -46,7 +48,7 @@ export function seedOldLayout(page, { texts = {}, urls = {} }) {
       }
       return entries.map(([key, text]) => [key, text.length]);
     },
-    { texts, urls },
+    { texts, urls, made },
   );
 }
 
@@ -62,5 +64,47 @@ export function localTexts(page, keys = [bookKey, backupsKey]) {
   return page.evaluate(
     (names) => names.map((key) => globalThis.localStorage.getItem(key)),
     [...keys],
+  );
+}
+
+/**
+ * Plays a tab of the earlier version that is still open: opens IndexedDB "quillpad" version 1,
+ * puts `texts` into "entries" as `seedOldLayout` does, and keeps the connection open without a
+ * handler for a newer version's request, as that version did. `holdingWrite` writes through it,
+ * and closing the page lets the database go.
+ */
+export function holdOldLayout(page, texts) {
+  return page.evaluate(async (given) => {
+    const db = await new Promise((resolve, reject) => {
+      const request = globalThis.indexedDB.open("quillpad", 1);
+      request.onupgradeneeded = () => request.result.createObjectStore("entries");
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    globalThis.__heldDatabase = db;
+    await new Promise((resolve, reject) => {
+      const transaction = db.transaction("entries", "readwrite", { durability: "strict" });
+      for (const [key, text] of Object.entries(given)) {
+        transaction.objectStore("entries").put(text, key);
+      }
+      transaction.oncomplete = () => resolve();
+      transaction.onabort = () => reject(transaction.error);
+    });
+  }, texts);
+}
+
+/** Writes `text` under `key` through the connection `holdOldLayout` keeps open. */
+export function holdingWrite(page, key, text) {
+  return page.evaluate(
+    ({ key: name, text: value }) =>
+      new Promise((resolve, reject) => {
+        const transaction = globalThis.__heldDatabase.transaction("entries", "readwrite", {
+          durability: "strict",
+        });
+        transaction.objectStore("entries").put(value, name);
+        transaction.oncomplete = () => resolve();
+        transaction.onabort = () => reject(transaction.error);
+      }),
+    { key, text },
   );
 }
