@@ -11,7 +11,8 @@ import { frame } from "../tabs.mjs";
 
 const blockedHint =
   "笔耕墨语还在另一个标签页或窗口中以旧版本打开，要等它让出本地数据库。关闭或刷新那个页面后，这里会自动继续。";
-const movingHint = "正在把词库搬进新的存储。这只在更新后第一次打开时进行一次，请不要关闭页面。";
+const movingHint =
+  "正在把词库搬进新的存储，只在更新后第一次打开时进行一次。中途关闭不会丢失内容，但下次打开会从头再搬。";
 
 const bookText = (words, logs = []) =>
   JSON.stringify({ words, groups: [], logs, settings: { seed_imported: "true" } });

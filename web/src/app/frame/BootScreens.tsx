@@ -12,7 +12,8 @@ export const bootHints = {
   opening: "初始化本地数据库与初始词库…",
   blocked:
     "笔耕墨语还在另一个标签页或窗口中以旧版本打开，要等它让出本地数据库。关闭或刷新那个页面后，这里会自动继续。",
-  moving: "正在把词库搬进新的存储。这只在更新后第一次打开时进行一次，请不要关闭页面。",
+  moving:
+    "正在把词库搬进新的存储，只在更新后第一次打开时进行一次。中途关闭不会丢失内容，但下次打开会从头再搬。",
   reading: "正在读取原来的词库…",
   moved: (moved: number, total: number) =>
     `已搬移 ${moved.toLocaleString("zh-CN")} / ${total.toLocaleString("zh-CN")} 条记录`,
@@ -40,7 +41,9 @@ export function BootLoadingScreen({ status }: { status: OpenStatus }) {
               value={moving.total === null ? undefined : moving.moved}
               aria-label="词库搬移进度"
             />
-            <p>
+            {/* The bar carries the figure for assistive technology; the count changes too
+                often to be read out each time. */}
+            <p aria-live="off">
               {moving.total === null
                 ? bootHints.reading
                 : bootHints.moved(moving.moved, moving.total)}
