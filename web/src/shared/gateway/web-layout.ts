@@ -94,9 +94,10 @@ export function putBook(tx: Tx, book: Book): void {
 
 /** Writes one backup: its list entry and its text. */
 export function putBackup(tx: Tx, fileName: string, backup: StoredBackup): BackupRecord {
-  tx.put(stores.backups, backupRecord(fileName, backup));
+  const record = backupRecord(fileName, backup);
+  tx.put(stores.backups, record);
   tx.put(stores.backupTexts, backup.data, fileName);
-  return backupRecord(fileName, backup);
+  return record;
 }
 
 /** The text the boot screen shows when a book could not be moved; nothing of it was lost. */

@@ -229,6 +229,29 @@ async function mergeWords(tx: Tx, incoming: Word[], replaceState: boolean): Prom
   return result;
 }
 
+/**
+ * Takes back the answer logged as `logId`: the word gets the learning state of `restored`, and
+ * `skipLog` takes the answer log's place. With `answered`, only while the stored learning state is
+ * still the one that answer stored (no other tab has answered, reset or restored the word since).
+ */
+async function withdrawAnswer(
+  tx: Tx,
+  logId: string,
+  restored: Word,
+  skipLog: ReviewLog,
+  answered?: Word,
+): Promise<void> {
+  if (!(await tx.get(stores.logs, logId))) throw new Error(webMessages.missingLog);
+  const stored = await storedWord(tx, restored.id);
+  if (answered && !sameLearningState(stored, answered)) {
+    throw new Error(webMessages.answerOvertaken);
+  }
+  await guardLogKeys(tx, skipLog, stored.id, logId);
+  tx.put(stores.words, withLearningState(stored, restored));
+  tx.delete(stores.logs, logId);
+  tx.put(stores.logs, skipLog);
+}
+
 export class WebGateway implements CommandGateway {
   readonly kind = webKind;
 
@@ -442,13 +465,7 @@ export class WebGateway implements CommandGateway {
   // ---- reviews ----
 
   async submitReview(word: Word, log: ReviewLog): Promise<void> {
-    await this.change([stores.words, stores.logs], async (tx) => {
-      // An answer writes only the learning state; an edit made while the card showed stays.
-      const stored = await storedWord(tx, word.id);
-      await guardLogKeys(tx, log, stored.id);
-      tx.put(stores.words, withLearningState(stored, word));
-      tx.put(stores.logs, log);
-    });
+    await this.recordReview(word, () => ({ word, log }));
   }
 
   async recordReview<T extends ReviewEntry>(
@@ -456,6 +473,7 @@ export class WebGateway implements CommandGateway {
     step: ReviewStep<T>,
   ): Promise<RecordedReview<T>> {
     return this.change([stores.words, stores.logs], async (tx) => {
+      // An answer writes only the learning state; an edit made while the card showed stays.
       const before = await storedWord(tx, card.id);
       const entry = step(before);
       await guardLogKeys(tx, entry.log, before.id);
@@ -467,14 +485,9 @@ export class WebGateway implements CommandGateway {
   }
 
   async undoReview(logId: string, restoredWord: Word, skipLog: ReviewLog): Promise<void> {
-    await this.change([stores.words, stores.logs], async (tx) => {
-      if (!(await tx.get(stores.logs, logId))) throw new Error(webMessages.missingLog);
-      const stored = await storedWord(tx, restoredWord.id);
-      await guardLogKeys(tx, skipLog, stored.id, logId);
-      tx.put(stores.words, withLearningState(stored, restoredWord));
-      tx.delete(stores.logs, logId);
-      tx.put(stores.logs, skipLog);
-    });
+    await this.change([stores.words, stores.logs], (tx) =>
+      withdrawAnswer(tx, logId, restoredWord, skipLog),
+    );
   }
 
   async takeBackReview(
@@ -483,15 +496,9 @@ export class WebGateway implements CommandGateway {
     before: Word,
     skipLog: ReviewLog,
   ): Promise<void> {
-    await this.change([stores.words, stores.logs], async (tx) => {
-      if (!(await tx.get(stores.logs, logId))) throw new Error(webMessages.missingLog);
-      const stored = await storedWord(tx, answered.id);
-      if (!sameLearningState(stored, answered)) throw new Error(webMessages.answerOvertaken);
-      await guardLogKeys(tx, skipLog, stored.id, logId);
-      tx.put(stores.words, withLearningState(stored, before));
-      tx.delete(stores.logs, logId);
-      tx.put(stores.logs, skipLog);
-    });
+    await this.change([stores.words, stores.logs], (tx) =>
+      withdrawAnswer(tx, logId, before, skipLog, answered),
+    );
   }
 
   async listReviewLogs(since?: number | null): Promise<ReviewLog[]> {
