@@ -57,6 +57,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { examWords } from "./exam-book.mjs";
+import { freshState } from "./word-records.mjs";
 import { ms, quantile } from "./figures.mjs";
 import { openProfile, probe } from "../web/e2e/harness.mjs";
 import { bookKey, seedOldLayout } from "../web/e2e/old-layout.mjs";
@@ -95,6 +96,11 @@ function figureLine(label, values, width = 50) {
     `  ${label.padEnd(width)} median ${ms(median(values))}   p90 ${ms(quantile(values, 0.9))}` +
     `   max ${ms(Math.max(...values))}   (n=${values.length})`
   );
+}
+
+/** One figure line per `[label, key]`: the samples' values under that key. */
+function figureLines(samples, rows) {
+  for (const [label, key] of rows) console.log(figureLine(label, samples.map((x) => x[key])));
 }
 
 // --- The page build ----------------------------------------------------------------------------
@@ -162,16 +168,7 @@ function withHistory(words, logCount, seed, now) {
   const states = new Map();
   const logs = times.map((reviewedAt) => {
     const word = words[Math.floor(next() * words.length)];
-    const s = states.get(word.id) ?? {
-      weight: word.weight,
-      intervalDays: 0,
-      repetitions: 0,
-      consecutiveCorrect: 0,
-      attemptCount: 0,
-      correctCount: 0,
-      wrongCount: 0,
-      hintCount: 0,
-    };
+    const s = states.get(word.id) ?? { ...freshState(0), weight: word.weight };
     states.set(word.id, s);
     const roll = next();
     const [result] = resultShares.find(([, upTo]) => roll < upTo);
@@ -664,24 +661,11 @@ function report(books, results) {
   for (const [book, s] of study) {
     const answers = [...s.atOnce.answers, ...s.paused.answers];
     console.log(`  ${book.name}`);
-    console.log(
-      figureLine(
-        "  Enter to the stamp in the document",
-        answers.map((x) => x.shown),
-      ),
-    );
-    console.log(
-      figureLine(
-        "  Enter to the frame after it",
-        answers.map((x) => x.painted),
-      ),
-    );
-    console.log(
-      figureLine(
-        "  of it: Enter to the answer stored (page mark)",
-        answers.map((x) => x.stored),
-      ),
-    );
+    figureLines(answers, [
+      ["  Enter to the stamp in the document", "shown"],
+      ["  Enter to the frame after it", "painted"],
+      ["  of it: Enter to the answer stored (page mark)", "stored"],
+    ]);
   }
   for (const [key, label] of [
     ["atOnce", '"下一题" clicked as soon as the feedback shows'],
@@ -691,30 +675,12 @@ function report(books, results) {
     for (const [book, s] of study) {
       const samples = s[key].cards;
       console.log(`  ${book.name}`);
-      console.log(
-        figureLine(
-          "  click to the answer line taking input",
-          samples.map((x) => x.ready),
-        ),
-      );
-      console.log(
-        figureLine(
-          "  of it: waiting for the words",
-          samples.map((x) => x.wait),
-        ),
-      );
-      console.log(
-        figureLine(
-          "  of it: the pick",
-          samples.map((x) => x.pick),
-        ),
-      );
-      console.log(
-        figureLine(
-          "  of it: the render up to the focused input",
-          samples.map((x) => x.render),
-        ),
-      );
+      figureLines(samples, [
+        ["  click to the answer line taking input", "ready"],
+        ["  of it: waiting for the words", "wait"],
+        ["  of it: the pick", "pick"],
+        ["  of it: the render up to the focused input", "render"],
+      ]);
     }
   }
 

@@ -371,29 +371,19 @@ function assertAnswerStored(before, after, word, from, to) {
     `the answer to ${word.word} in its learning state`,
   );
   assert.ok(stored.lastReviewedAt >= from && stored.lastReviewedAt <= to, "the answer's time");
-  const content = ({
-    word: w,
-    meanings,
-    notes,
-    phonetic,
-    tags,
-    groupId,
-    mark,
-    category,
-    createdAt,
-    dictationState,
-  }) => ({
-    w,
-    meanings,
-    notes,
-    phonetic,
-    tags,
-    groupId,
-    mark,
-    category,
-    createdAt,
-    dictationState,
-  });
+  const kept = [
+    "word",
+    "meanings",
+    "notes",
+    "phonetic",
+    "tags",
+    "groupId",
+    "mark",
+    "category",
+    "createdAt",
+    "dictationState",
+  ];
+  const content = (record) => Object.fromEntries(kept.map((key) => [key, record[key]]));
   assert.deepEqual(
     content(stored),
     content(old),
