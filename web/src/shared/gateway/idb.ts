@@ -14,12 +14,24 @@ export function settled<T>(request: IDBRequest<T>): Promise<T> {
   });
 }
 
+/** One record's put, and how many of the records being counted it stores (0 or 1). */
+export interface CountedPut {
+  store: string;
+  value: unknown;
+  key?: IDBValidKey;
+  records: 0 | 1;
+}
+
+/** Requests kept queued ahead of the one last heard from, and how often one is heard from. */
+const putWindow = 4000;
+const putStep = 500;
+
 /** One transaction's object stores, with the reads and writes the browser store makes. */
 export class Tx {
   /** Whether the body asked for any write. */
   wrote = false;
 
-  constructor(readonly raw: IDBTransaction) {}
+  constructor(private readonly raw: IDBTransaction) {}
 
   store(name: string): IDBObjectStore {
     return this.raw.objectStore(name);
@@ -68,6 +80,39 @@ export class Tx {
   clear(store: string): void {
     this.wrote = true;
     this.store(store).clear();
+  }
+  /**
+   * Puts `puts` in order, a window at a time, and resolves once the last one has succeeded. A few
+   * thousand requests stay queued, so the browser never waits for the next one; yet the page's
+   * script is not held while 150,000 requests are made, and can draw between windows. `stored`
+   * hears how many records are stored every few hundred requests and at the end. Only those few
+   * requests get a handler, so counting costs next to nothing. A failed request aborts the
+   * transaction, which its runner reports; the promise then never settles.
+   */
+  putCounted(puts: readonly CountedPut[], stored: (records: number) => void): Promise<void> {
+    if (puts.length > 0) this.wrote = true;
+    return new Promise((resolve) => {
+      let issued = 0;
+      let records = 0;
+      const issueUpTo = (limit: number) => {
+        const end = Math.min(limit, puts.length);
+        while (issued < end) {
+          const put = puts[issued] as CountedPut;
+          issued += 1;
+          records += put.records;
+          const request = this.store(put.store).put(put.value, put.key);
+          if (issued % putStep !== 0 && issued !== puts.length) continue;
+          const [at, storedSoFar] = [issued, records];
+          request.onsuccess = () => {
+            stored(storedSoFar);
+            if (at === puts.length) resolve();
+            else issueUpTo(at + putWindow);
+          };
+        }
+      };
+      if (puts.length === 0) resolve();
+      else issueUpTo(putWindow);
+    });
   }
 }
 
@@ -128,54 +173,5 @@ export function runTx<T>(
         }
       },
     );
-  });
-}
-
-/** One record's put, and how many of the records being counted it stores (0 or 1). */
-export interface CountedPut {
-  store: string;
-  value: unknown;
-  key?: IDBValidKey;
-  records: 0 | 1;
-}
-
-/** Requests kept queued ahead of the one last heard from, and how often one is heard from. */
-const putWindow = 4000;
-const putStep = 500;
-
-/**
- * Puts `puts` in order in the transaction `raw`, a window at a time, and resolves once the last
- * one has succeeded. A few thousand requests stay queued, so the browser never waits for the next
- * one; yet the page's script is not held while 150,000 requests are made, and can draw between
- * windows. `stored` hears how many records are stored every few hundred requests and at the end.
- * Only those few requests get a handler, so counting costs next to nothing. A failed request
- * aborts the transaction, which its runner reports; the promise then never settles.
- */
-export function putCounted(
-  raw: IDBTransaction,
-  puts: readonly CountedPut[],
-  stored: (records: number) => void,
-): Promise<void> {
-  return new Promise((resolve) => {
-    let issued = 0;
-    let records = 0;
-    const issueUpTo = (limit: number) => {
-      const end = Math.min(limit, puts.length);
-      while (issued < end) {
-        const put = puts[issued] as CountedPut;
-        issued += 1;
-        records += put.records;
-        const request = raw.objectStore(put.store).put(put.value, put.key);
-        if (issued % putStep !== 0 && issued !== puts.length) continue;
-        const [at, storedSoFar] = [issued, records];
-        request.onsuccess = () => {
-          stored(storedSoFar);
-          if (at === puts.length) resolve();
-          else issueUpTo(at + putWindow);
-        };
-      }
-    };
-    if (puts.length === 0) resolve();
-    else issueUpTo(putWindow);
   });
 }

@@ -20,7 +20,7 @@
 import { errorMessage } from "../lib/error-message";
 import { isQuotaError } from "../lib/storage-quota";
 import { databaseFailureMessage } from "./commandError";
-import { putCounted, runTx, settled, Tx, type CountedPut } from "./idb";
+import { runTx, settled, Tx, type CountedPut } from "./idb";
 import { OpenWatch } from "./open-status";
 import { parseBackupsText, parseBookText, type Book, type StoredBackup } from "./web-book";
 
@@ -159,7 +159,7 @@ function moveVersionOne(
       db.deleteObjectStore(legacyStoreName);
       const total = countedRecords(puts);
       progress(0, total);
-      void putCounted(upgrade, puts, (moved) => progress(moved, total));
+      void new Tx(upgrade).putCounted(puts, (moved) => progress(moved, total));
     } catch (error) {
       fail(error);
     }
@@ -191,7 +191,7 @@ async function moveLocalEntry(
   stored: (records: number) => void,
 ): Promise<void> {
   await runTx(db, kinds, "readwrite", async (tx) => {
-    if (await storesEmpty(tx, kinds)) await putCounted(tx.raw, puts, stored);
+    if (await storesEmpty(tx, kinds)) await tx.putCounted(puts, stored);
   });
   storage.removeItem(key);
 }
