@@ -7,6 +7,7 @@ import { poolWords } from "../word-kit/pools";
 import { settingsStore } from "../settings/settings-store";
 import { computeStatistics, type Statistics } from "./statistics";
 import { errorMessage } from "../shared/lib/error-message";
+import { latestCalls } from "../shared/lib/latest";
 
 export const statsLoadFailed = "统计数据加载失败";
 
@@ -20,14 +21,14 @@ export interface StatsState {
 
 export const statsStore = create<StatsState>()((set) => {
   // Only the latest refresh may set the state: an older one that ends later would show older figures.
-  let latest = 0;
+  const refreshes = latestCalls();
   return {
     statistics: null,
     loading: false,
     error: null,
 
     refresh: async () => {
-      const call = ++latest;
+      const current = refreshes.begin();
       set({ loading: true, error: null });
       try {
         const [words, logs, groups] = await Promise.all([
@@ -35,7 +36,7 @@ export const statsStore = create<StatsState>()((set) => {
           gateway.listReviewLogs(),
           gateway.listGroups(),
         ]);
-        if (call !== latest) return;
+        if (!current()) return;
         const { dailyGoal } = settingsStore.getState().settings;
         const statistics = computeStatistics(
           words,
@@ -46,7 +47,7 @@ export const statsStore = create<StatsState>()((set) => {
         );
         set({ statistics, loading: false });
       } catch (error) {
-        if (call !== latest) return;
+        if (!current()) return;
         set({ loading: false, error: errorMessage(error, statsLoadFailed) });
       }
     },
