@@ -11,7 +11,14 @@ import {
   type ChatEntry,
 } from "./chat-store";
 import { chatKey, configKey, disclosureKey } from "./providers";
-import { FakeChatService } from "./test-support";
+import {
+  chatReply,
+  errorReply,
+  FakeChatService,
+  HeldService,
+  modelsReply,
+  type HeldRequest,
+} from "./test-support";
 
 const store = () => chatStore.getState();
 const baseConfig = {
@@ -235,6 +242,30 @@ describe("the key on the desktop", () => {
     expect(store()).toMatchObject({ secureKeys: true, secretReady: true });
   });
 
+  it("saves the form as it stands when it was edited while the key was saved", async () => {
+    const bridge = installFakeBridge();
+    const kept: string[] = [];
+    let unlock = () => {};
+    bridge.on("ai_key_load", () => null);
+    bridge.on("ai_key_save", (args) => {
+      kept.push(args.key as string);
+      // The first save waits as for a keyring being unlocked.
+      return kept.length > 1 ? null : new Promise<null>((done) => (unlock = () => done(null)));
+    });
+    startPage({ config: { ...baseConfig, model: "first-model" } });
+    await ensureKeyReady();
+    store().updateConfig({ apiKey: "sk-1" });
+    const saving = store().hideSetup();
+    await vi.waitFor(() => expect(kept).toEqual(["sk-1"]));
+    store().updateConfig({ model: "second-model", apiKey: "sk-2" });
+    unlock();
+    await saving;
+    expect(kept).toEqual(["sk-1", "sk-2"]);
+    const stored = JSON.parse(localStorage.getItem(configKey)!);
+    expect(stored).toMatchObject({ model: "second-model", apiKey: "" });
+    expect(store()).toMatchObject({ setupView: false, error: null });
+  });
+
   it("keeps the key in memory only when the keyring cannot be used", async () => {
     const bridge = installFakeBridge();
     bridge.rejectWith("ai_key_load", "无法读取系统密钥环：no keyring (0x00000001)");
@@ -248,5 +279,140 @@ describe("the key on the desktop", () => {
     new FakeChatService().attachTo(bridge);
     await store().send("你好");
     expect(bridge.callsOf("ai_chat_stream")[0]).toMatchObject({ request: { apiKey: "sk-memory" } });
+  });
+});
+
+describe("the set-up view's late answers", () => {
+  let held: HeldService;
+
+  beforeEach(() => {
+    held = new HeldService();
+    vi.stubGlobal("fetch", held.fetch);
+    startPage({ config: { ...baseConfig, model: "slow-model" } });
+  });
+
+  /** The request the service got as its `n`-th (from 1), once it has arrived. */
+  async function request(n: number): Promise<HeldRequest> {
+    await vi.waitFor(() => {
+      if (held.pending.length < n) throw new Error("not yet");
+    });
+    return held.pending[n - 1]!;
+  }
+
+  const success = (reply: string) =>
+    expect.stringMatching(new RegExp(`^连接成功 · \\d+ ms · 模型回复「${reply}」$`));
+
+  it("shows a test that answers at once, and a list that answers at once", async () => {
+    const test = store().testConnection();
+    (await request(1)).answer(chatReply("收到"));
+    await test;
+    expect(store().connection).toEqual({ status: "ok", message: success("收到") });
+
+    const fetching = store().fetchModels();
+    const list = await request(2);
+    expect(list.url).toBe("http://127.0.0.1:9/v1/models");
+    list.answer(modelsReply("b-model", "a-model"));
+    await fetching;
+    expect(store().modelList).toEqual({
+      status: "ok",
+      models: ["a-model", "b-model"],
+      message: "已获取 2 个模型，点击即可填入",
+    });
+  });
+
+  it("keeps a newer test's failure when the older test then succeeds", async () => {
+    const first = store().testConnection();
+    await request(1);
+    store().updateConfig({ model: "missing-model" });
+    expect(store().connection.status).toBe("idle");
+    const second = store().testConnection();
+    const refused = await request(2);
+    expect(refused.body?.model).toBe("missing-model");
+    refused.answer(errorReply(404, "The model `missing-model` does not exist"));
+    await second;
+    const failed = {
+      status: "error",
+      message: "模型接口返回 404：The model `missing-model` does not exist",
+    };
+    expect(store().connection).toEqual(failed);
+    held.pending[0]!.answer(chatReply("LATE"));
+    await first;
+    expect(store().connection).toEqual(failed);
+  });
+
+  it("keeps a newer test's success when the older test then fails", async () => {
+    const first = store().testConnection();
+    await request(1);
+    store().updateConfig({ baseUrl: "http://127.0.0.1:9/v2" });
+    const second = store().testConnection();
+    (await request(2)).answer(chatReply("收到"));
+    await second;
+    held.pending[0]!.answer(errorReply(500, "overloaded"));
+    await first;
+    expect(store().connection).toEqual({ status: "ok", message: success("收到") });
+  });
+
+  it("shows only the newest of two tests, whichever answers first", async () => {
+    const first = store().testConnection();
+    await request(1);
+    const second = store().testConnection();
+    await request(2);
+    held.pending[0]!.answer(chatReply("旧的"));
+    await first;
+    expect(store().connection).toEqual({ status: "testing", message: "正在连接模型…" });
+    held.pending[1]!.answer(chatReply("新的"));
+    await second;
+    expect(store().connection).toEqual({ status: "ok", message: success("新的") });
+  });
+
+  // Whatever resets the connection's status makes a test still under way stale.
+  it.each([
+    ["an edit of the model", () => store().updateConfig({ model: "other-model" })],
+    ["an edit of the temperature", () => store().updateConfig({ temperature: 0.9 })],
+    ["a reset of the form", () => store().resetConfig()],
+    ["the set-up view shown again", () => store().showSetup()],
+  ])("drops a test's answer after %s", async (_, change) => {
+    const test = store().testConnection();
+    await request(1);
+    change();
+    held.pending[0]!.answer(chatReply("LATE"));
+    await test;
+    expect(store().connection).toEqual({ status: "idle", message: "" });
+  });
+
+  it.each([
+    ["address", { baseUrl: "http://127.0.0.1:9/v2" }, "http://127.0.0.1:9/v2/models"],
+    ["key", { apiKey: "sk-new" }, "http://127.0.0.1:9/v1/models"],
+  ])("drops the list of the old %s and fetches for the new one", async (_, patch, url) => {
+    const first = store().fetchModels();
+    await request(1);
+    store().updateConfig(patch);
+    expect(store().modelList).toEqual({ status: "idle", models: [], message: "" });
+    // The old fetch still runs, but the press is not ignored: its list no longer counts.
+    const second = store().fetchModels();
+    const fresh = await request(2);
+    expect(fresh.url).toBe(url);
+    held.pending[0]!.answer(modelsReply("old-model"));
+    await first;
+    expect(store().modelList.status).toBe("loading");
+    fresh.answer(modelsReply("new-model"));
+    await second;
+    expect(store().modelList).toMatchObject({ status: "ok", models: ["new-model"] });
+  });
+
+  it("drops a list's late failure after a reset, and keeps a list across a model edit", async () => {
+    const first = store().fetchModels();
+    await request(1);
+    store().resetConfig();
+    held.pending[0]!.answer(errorReply(401, "bad key"));
+    await first;
+    expect(store().modelList).toEqual({ status: "idle", models: [], message: "" });
+
+    const second = store().fetchModels();
+    await request(2);
+    store().updateConfig({ model: "picked-by-hand" });
+    held.pending[1]!.answer(modelsReply("listed"));
+    await second;
+    expect(store().modelList).toMatchObject({ status: "ok", models: ["listed"] });
   });
 });

@@ -5,6 +5,7 @@
 
 import { create } from "zustand";
 import { hasHostBridge } from "../shared/bridge";
+import { latestCalls } from "../shared/lib/latest";
 import { wordBookStore } from "../wordbook/wordbook-store";
 import { executeTool } from "./executor";
 import {
@@ -237,6 +238,12 @@ interface Turn {
 let running: Turn | null = null;
 let keyMigration: Promise<void> | null = null;
 
+// A connection test answers for the configuration it was started with, and a model list for the
+// address and key it was fetched with. Each shows its result only while it is the latest of its
+// kind and what it answers has not changed since; a late answer changes nothing.
+const connectionTests = latestCalls();
+const modelFetches = latestCalls();
+
 export const chatStore = create<ChatState>()((set, get) => {
   const isRunning = (turn: Turn) => running === turn;
 
@@ -411,7 +418,10 @@ export const chatStore = create<ChatState>()((set, get) => {
       if (!hasAiConfig() || !isAiConfigured(config)) set({ setupView: true });
     },
     closePanel: () => set({ open: false }),
-    showSetup: () => set({ setupView: true, connection: idleConnection }),
+    showSetup: () => {
+      connectionTests.expire();
+      set({ setupView: true, connection: idleConnection });
+    },
 
     hideSetup: async () => {
       const { config } = get();
@@ -423,13 +433,17 @@ export const chatStore = create<ChatState>()((set, get) => {
         return;
       }
       await ensureKeyReady();
-      const current = get().config;
+      // The form may change while the key is got ready or saved (the key store may wait for the
+      // keyring to be unlocked). An edit is stored already; the save then starts over with the
+      // form as it now stands, so the older copy never goes over it.
+      if (get().config !== config) return get().hideSetup();
       try {
         if (get().secureKeys) {
-          await saveApiKey(current.apiKey.trim());
-          saveAiConfig(current, { includeApiKey: false });
+          await saveApiKey(config.apiKey.trim());
+          if (get().config !== config) return get().hideSetup();
+          saveAiConfig(config, { includeApiKey: false });
         } else {
-          saveAiConfig(current, { includeApiKey: !hasHostBridge() });
+          saveAiConfig(config, { includeApiKey: !hasHostBridge() });
         }
       } catch (error) {
         set({ error: chatErrorText(error) });
@@ -443,6 +457,8 @@ export const chatStore = create<ChatState>()((set, get) => {
     updateConfig: (patch) => {
       const config = sanitizeAiConfig({ ...get().config, ...patch });
       const touchesAddress = "baseUrl" in patch || "apiKey" in patch;
+      connectionTests.expire();
+      if (touchesAddress) modelFetches.expire();
       set({
         config,
         connection: idleConnection,
@@ -460,6 +476,8 @@ export const chatStore = create<ChatState>()((set, get) => {
       const stored = loadAiConfig();
       // On the desktop the stored configuration has no key; the one in memory stays.
       const config = hasHostBridge() ? { ...stored, apiKey: get().config.apiKey } : stored;
+      connectionTests.expire();
+      modelFetches.expire();
       set({ config, connection: idleConnection, modelList: idleModels });
     },
 
@@ -470,6 +488,7 @@ export const chatStore = create<ChatState>()((set, get) => {
 
     fetchModels: async () => {
       if (get().modelList.status === "loading") return;
+      const current = modelFetches.begin();
       set((state) => ({
         modelList: {
           status: "loading",
@@ -478,39 +497,38 @@ export const chatStore = create<ChatState>()((set, get) => {
         },
       }));
       await ensureKeyReady();
+      if (!current()) return;
+      let modelList: ModelListState;
       try {
         const models = await listModels(get().config);
-        set({
-          modelList: {
-            status: "ok",
-            models,
-            message: `已获取 ${models.length} 个模型，点击即可填入`,
-          },
-        });
+        modelList = {
+          status: "ok",
+          models,
+          message: `已获取 ${models.length} 个模型，点击即可填入`,
+        };
       } catch (error) {
-        set({ modelList: { status: "error", models: [], message: chatErrorText(error) } });
+        modelList = { status: "error", models: [], message: chatErrorText(error) };
       }
+      if (current()) set({ modelList });
     },
 
     testConnection: async () => {
       await ensureKeyReady();
+      const current = connectionTests.begin();
       const { config } = get();
       if (!isAiConfigured(config)) {
         set({ connection: { status: "error", message: "请先填写接口地址和模型名称" } });
         return;
       }
       set({ connection: { status: "testing", message: chatTexts.testing } });
+      let connection: ConnectionState;
       try {
         const { latency, reply } = await testAiConnection(config);
-        set({
-          connection: {
-            status: "ok",
-            message: `连接成功 · ${latency} ms · 模型回复「${reply}」`,
-          },
-        });
+        connection = { status: "ok", message: `连接成功 · ${latency} ms · 模型回复「${reply}」` };
       } catch (error) {
-        set({ connection: { status: "error", message: chatErrorText(error) } });
+        connection = { status: "error", message: chatErrorText(error) };
       }
+      if (current()) set({ connection });
     },
 
     clearChat: () => {
@@ -621,6 +639,8 @@ export function ensureKeyReady(): Promise<void> {
 export function restartChatStore(): void {
   running = null;
   keyMigration = null;
+  connectionTests.expire();
+  modelFetches.expire();
   chatStore.setState(initialChatState());
 }
 

@@ -112,3 +112,41 @@ export class FakeChatService {
       .map((message) => JSON.parse(message.content) as unknown);
   }
 }
+
+/** One request to a `HeldService`, waiting for the test to answer it. */
+export interface HeldRequest {
+  url: string;
+  /** The chat request's body; null for a model list. */
+  body: ChatBody | null;
+  answer: (response: Response) => void;
+}
+
+/**
+ * A slow chat service for browser mode: every request waits, with nothing sent back, until the
+ * test answers it, in any order.
+ */
+export class HeldService {
+  readonly pending: HeldRequest[] = [];
+
+  readonly fetch = (input: RequestInfo | URL, init?: RequestInit): Promise<Response> =>
+    new Promise<Response>((answer) => {
+      const body = typeof init?.body === "string" ? (JSON.parse(init.body) as ChatBody) : null;
+      this.pending.push({ url: String(input), body, answer });
+    });
+}
+
+/** A chat reply whose whole text is `content`, as an event stream. */
+export function chatReply(content: string): Response {
+  const text = replyLines({ content }).join("\n\n") + "\n\n";
+  return new Response(text, { status: 200, headers: { "content-type": "text/event-stream" } });
+}
+
+/** A model list in the service's `data` form. */
+export function modelsReply(...names: string[]): Response {
+  return new Response(JSON.stringify({ data: names.map((id) => ({ id })) }), { status: 200 });
+}
+
+/** A refusal with the service's error object. */
+export function errorReply(status: number, message: string): Response {
+  return new Response(JSON.stringify({ error: { message } }), { status });
+}
