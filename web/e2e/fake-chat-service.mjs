@@ -1,9 +1,11 @@
 // A fake OpenAI-compatible chat service on the loopback address, for the assistant's end-to-end
-// runs in the browser and in the desktop window. Each chat request is answered as an event
-// stream by the reply that `respond(body, index)` gives: {content} and/or {toolCalls: [{name,
-// arguments}]}. It answers browser preflights, since the page calls it from another origin.
-// A request that `hold(body, index)` picks waits, with nothing sent back yet, until the test calls
-// `release()`: a model still thinking while the learner goes on working in the window.
+// runs in the browser and in the desktop window. It serves any base path ("/v1", "/v2", …): each
+// chat request is answered as an event stream by the reply that `respond(body, index)` gives:
+// {content} and/or {toolCalls: [{name, arguments}]}, or a refusal {status, error}; a model list by
+// the names `models(base)` gives. It answers browser preflights, since the page calls it from
+// another origin. A chat request that `hold(body, index)` picks, or a model list that
+// `holdList(base, index)` picks, waits with nothing sent back yet until the test releases it: a
+// model still thinking, or a slow service, while the learner goes on working in the window.
 
 import { createServer } from "node:http";
 
@@ -42,27 +44,34 @@ function sseLines(reply, index) {
   return lines;
 }
 
-/** A promise with the function that settles it. */
-function arrival() {
-  let reached;
-  const promise = new Promise((resolve) => (reached = resolve));
-  return { promise, reached };
-}
-
 /**
- * Starts the service; answers {url (the base address with /v1), requests, held, release, close}.
- * `held()` settles once a request `hold` picked is waiting; `release()` lets every waiting one go
- * on, and later ones that `hold` picks wait again.
+ * Starts the service; answers {url (the base address with /v1), requests, listRequests, held,
+ * release, close}. `held(n)` settles once at least n held requests are waiting (one by default);
+ * `release(pick)` answers every waiting request that `pick({kind: "chat" or "models", base,
+ * index})` accepts (all by default); later ones that `hold` or `holdList` picks wait again.
  */
-export async function startFakeChatService(respond, { hold = () => false } = {}) {
+export async function startFakeChatService(
+  respond,
+  { hold = () => false, holdList = () => false, models = () => ["fake-model"] } = {},
+) {
   const requests = [];
+  const listRequests = [];
   let waiting = [];
-  let arrived = arrival();
-  const release = () => {
-    const going = waiting;
-    waiting = [];
-    arrived = arrival();
-    for (const answer of going) answer();
+  let watchers = [];
+  const wait = (request) => {
+    waiting.push(request);
+    const ready = watchers.filter((watcher) => waiting.length >= watcher.count);
+    watchers = watchers.filter((watcher) => waiting.length < watcher.count);
+    for (const watcher of ready) watcher.resolve();
+  };
+  const held = (count = 1) =>
+    waiting.length >= count
+      ? Promise.resolve()
+      : new Promise((resolve) => watchers.push({ count, resolve }));
+  const release = (pick = () => true) => {
+    const going = waiting.filter((request) => pick(request));
+    waiting = waiting.filter((request) => !going.includes(request));
+    for (const request of going) request.answer();
   };
   const server = createServer((request, response) => {
     if (request.method === "OPTIONS") {
@@ -71,12 +80,21 @@ export async function startFakeChatService(respond, { hold = () => false } = {})
       return;
     }
     const path = new URL(request.url ?? "/", "http://127.0.0.1").pathname;
-    if (request.method === "GET" && path === "/v1/models") {
-      response.writeHead(200, { ...corsHeaders, "Content-Type": "application/json" });
-      response.end(JSON.stringify({ data: [{ id: "fake-model" }] }));
+    const list = request.method === "GET" ? /^(.*)\/models$/.exec(path) : null;
+    if (list) {
+      const base = list[1];
+      const index = listRequests.length;
+      listRequests.push({ base, authorization: request.headers.authorization ?? null });
+      const answer = () => {
+        response.writeHead(200, { ...corsHeaders, "Content-Type": "application/json" });
+        response.end(JSON.stringify({ data: models(base).map((id) => ({ id })) }));
+      };
+      if (holdList(base, index)) wait({ kind: "models", base, index, answer });
+      else answer();
       return;
     }
-    if (request.method !== "POST" || path !== "/v1/chat/completions") {
+    const chat = request.method === "POST" ? /^(.*)\/chat\/completions$/.exec(path) : null;
+    if (!chat) {
       response.writeHead(404, corsHeaders);
       response.end('{"error":{"message":"not found"}}');
       return;
@@ -90,6 +108,11 @@ export async function startFakeChatService(respond, { hold = () => false } = {})
       requests.push({ body, authorization: request.headers.authorization ?? null });
       const answer = () => {
         const reply = respond(body, index);
+        if (reply.status !== undefined) {
+          response.writeHead(reply.status, { ...corsHeaders, "Content-Type": "application/json" });
+          response.end(JSON.stringify({ error: { message: reply.error } }));
+          return;
+        }
         response.writeHead(200, {
           ...corsHeaders,
           "Content-Type": "text/event-stream; charset=utf-8",
@@ -98,12 +121,8 @@ export async function startFakeChatService(respond, { hold = () => false } = {})
         for (const line of sseLines(reply, index)) response.write(`${line}\n\n`);
         response.end();
       };
-      if (!hold(body, index)) {
-        answer();
-        return;
-      }
-      waiting.push(answer);
-      arrived.reached(index);
+      if (hold(body, index)) wait({ kind: "chat", base: chat[1], index, answer });
+      else answer();
     });
   });
   await new Promise((resolve, reject) => {
@@ -113,7 +132,8 @@ export async function startFakeChatService(respond, { hold = () => false } = {})
   return {
     url: `http://127.0.0.1:${server.address().port}/v1`,
     requests,
-    held: () => arrived.promise,
+    listRequests,
+    held,
     release,
     close: () => {
       release();

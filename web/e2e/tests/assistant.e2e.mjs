@@ -77,3 +77,101 @@ test("the assistant stars a word and, once confirmed, deletes another", async ({
     await service.close();
   }
 });
+
+/**
+ * Waits until the page has received the whole answer of `count` requests whose address ends in
+ * `suffix`, and a moment more for the page to take the last one in.
+ */
+async function answered(page, suffix, count) {
+  await page.waitForFunction(
+    ([end, n]) =>
+      performance.getEntriesByType("resource").filter((entry) => entry.name.endsWith(end)).length >=
+      n,
+    [suffix, count],
+  );
+  await page.waitForTimeout(300);
+}
+
+test("a connection test or model list that answers after the set-up changed is not shown", async ({
+  page,
+  baseUrl,
+}) => {
+  const refusal = "The model `missing-model` does not exist";
+  const service = await startFakeChatService(
+    (body) =>
+      body.model === "missing-model"
+        ? { status: 404, error: refusal }
+        : { content: body.model === "slow-model" ? "LATE" : "收到" },
+    {
+      hold: (body) => body.model === "slow-model",
+      holdList: (base) => base === "/v1",
+      models: (base) => (base === "/v1" ? ["v1-model-a", "v1-model-b"] : ["v2-model"]),
+    },
+  );
+  try {
+    await page.goto(`${baseUrl}#/`);
+    await page.waitForSelector(".sidebar nav");
+    await page.evaluate(() => performance.setResourceTimingBufferSize(10_000));
+    await page.getByRole("button", { name: "AI 助手" }).click();
+    const panel = page.getByRole("dialog", { name: "AI 助手" });
+    await panel.getByRole("button", { name: "自定义" }).click();
+    await panel.getByLabel("接口地址").fill(service.url);
+    await panel.getByLabel("模型名称").fill("slow-model");
+    await panel
+      .getByRole("checkbox", { name: "我已了解，以上数据会发送给我配置的模型服务商" })
+      .check();
+    const status = panel.locator(".ai-conn");
+    const testButton = () => panel.getByRole("button", { name: "测试连接" });
+    const fetchButton = () => panel.getByRole("button", { name: "获取模型" });
+
+    // The service holds the first test and the first model list.
+    await testButton().click();
+    await service.held(1);
+    assert.equal(await status.innerText(), "正在连接模型…");
+    await fetchButton().click();
+    await service.held(2);
+    await panel.locator(".ai-models__hint", { hasText: "正在从上游获取模型…" }).waitFor();
+
+    // Another model is tested meanwhile, and refused.
+    await panel.getByLabel("模型名称").fill("missing-model");
+    assert.equal(await status.count(), 0, "an edit sets the connection back to idle");
+    await testButton().click();
+    await panel.locator(".ai-conn--error").waitFor();
+    const refused = `模型接口返回 404：${refusal}`;
+    assert.equal(await status.innerText(), refused);
+
+    // The first test's late success is not the result of the model now set.
+    service.release((request) => request.kind === "chat");
+    await answered(page, "/v1/chat/completions", 2);
+    assert.equal(await status.innerText(), refused);
+
+    // The first address's list arrives after the address changed.
+    await panel.getByLabel("接口地址").fill(service.url.replace(/\/v1$/, "/v2"));
+    assert.equal(await panel.locator(".ai-models__hint").count(), 0);
+    service.release((request) => request.kind === "models");
+    await answered(page, "/v1/models", 1);
+    assert.equal(await panel.locator(".ai-models, .ai-models__hint, .ai-models__error").count(), 0);
+    await mkdir(outDir, { recursive: true });
+    await page.screenshot({ path: path.join(outDir, "assistant-late-answers-1240x860.png") });
+
+    // Answers that come at once are shown: the new address's list, and a test of its model.
+    await fetchButton().click();
+    const chip = panel.getByRole("button", { name: "使用模型 v2-model" });
+    await chip.waitFor();
+    assert.deepEqual(await panel.locator(".ai-model-chip").allInnerTexts(), ["v2-model"]);
+    assert.equal(
+      await panel.locator(".ai-models .ai-models__hint").innerText(),
+      "已获取 1 个模型，点击即可填入",
+    );
+    await chip.click();
+    await testButton().click();
+    await panel.locator(".ai-conn--ok").waitFor();
+    assert.match(await status.innerText(), /^连接成功 · \d+ ms · 模型回复「收到」$/);
+    assert.deepEqual(
+      service.listRequests.map((request) => request.base),
+      ["/v1", "/v2"],
+    );
+  } finally {
+    await service.close();
+  }
+});
