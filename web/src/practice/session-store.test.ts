@@ -6,6 +6,7 @@ import { settingsStore } from "../settings/settings-store";
 import { effectPlayer } from "../sound/effect-player";
 import { speechService } from "../sound/speech-service";
 import { FakeBridge, installFakeBridge } from "../shared/testing/fakeBridge";
+import { storeCommands } from "../shared/testing/storeCommands";
 import { modeView } from "../word-kit/pools";
 import { wordBookStore } from "../wordbook/wordbook-store";
 import { practiceStore, practiceTexts, pushRecent, upsertWrongWord } from "./session-store";
@@ -439,6 +440,80 @@ describe("skips", () => {
       questionNumber: 1,
       error: "单词不存在或已被删除",
     });
+  });
+});
+
+describe("a save that ends after the session changed", () => {
+  type HeldCommand = "submit_review" | "undo_review";
+
+  /** Holds every later call of `command` until `release`; `reached` resolves at the first. */
+  function hold(command: HeldCommand) {
+    let release = () => {};
+    let arrive = () => {};
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const reached = new Promise<void>((resolve) => (arrive = resolve));
+    const answer = storeCommands(bridge.store)[command];
+    bridge.on(command, async (args) => {
+      arrive();
+      await gate;
+      return answer(args);
+    });
+    return { reached, release };
+  }
+
+  const sessionChanges: Array<[string, () => Promise<void> | void]> = [
+    ["a new session", () => state().startSession("all")],
+    ["a reset", () => state().reset()],
+  ];
+  // Each save, the command it waits on, and the result of the log it leaves stored.
+  const saves: Array<[string, HeldCommand, () => Promise<unknown>, string]> = [
+    ["an answer", "submit_review", () => answer("apple"), "correct"],
+    ["a skip", "submit_review", () => state().skipQuestion(), "skipped"],
+    [
+      "a typo undo",
+      "undo_review",
+      () => answer("aple").then(() => state().markAsSlip()),
+      "skipped",
+    ],
+  ];
+  const cases = saves.flatMap(([save, command, act, result]) =>
+    sessionChanges.map(([change, run]) => [save, change, command, act, result, run] as const),
+  );
+
+  it.each(cases)(
+    "%s is stored but shows nothing after %s",
+    async (_, __, command, act, result, change) => {
+      await seed([word("apple"), word("pear")]);
+      await state().startSession("all");
+      const held = hold(command);
+      const saving = act();
+      await held.reached;
+      await change();
+      const fresh = state();
+      vi.mocked(effectPlayer.playCorrect).mockClear();
+
+      held.release();
+      await saving;
+      expect(state()).toEqual(fresh);
+      expect(effectPlayer.playCorrect).not.toHaveBeenCalled();
+      expect((await logs()).at(-1)?.result).toBe(result);
+    },
+  );
+
+  it("a failed answer save shows no error in the session started meanwhile", async () => {
+    await seed([word("apple")]);
+    await state().startSession("all");
+    let refuse = () => {};
+    bridge.on(
+      "submit_review",
+      () => new Promise((_, reject) => (refuse = () => reject("磁盘已满"))),
+    );
+    const saving = answer("apple");
+    await state().startSession("all");
+    const fresh = state();
+    refuse();
+    expect(await saving).toBe(false);
+    expect(state()).toEqual(fresh);
   });
 });
 

@@ -262,7 +262,8 @@ function emptyReasonFor(
 // Read at call time, so a test may replace the platform source.
 const platformRandom: RandomSource = () => Math.random();
 
-// Raised by `startSession` and `reset`: a card fetched for an earlier session is dropped.
+// Raised by `startSession` and `reset`: a card fetched, or an answer, skip or typo undo saved,
+// for an earlier session shows nothing in the current one.
 let sessionGeneration = 0;
 
 type CardData = [Word[], WordGroup[]];
@@ -322,15 +323,20 @@ export const practiceStore = create<PracticeState>()((set, get) => {
     const now = Date.now();
     const kind: PoolKind = poolKind(session.mode);
     const { evaluation, step } = answerStep(card, typed, session.hintUsed, kind, now);
+    const generation = sessionGeneration;
     let recorded: RecordedReview<AnswerEntry>;
     try {
       recorded = await gateway.recordReview(card, step);
     } catch (failure) {
+      if (generation !== sessionGeneration) return false;
       set({ error: errorMessage(failure, practiceTexts.saveFailed) });
       return false;
     }
-    startEarlyRead();
+    // The answer is stored whatever happened meanwhile, so the word book's copy takes it; a
+    // session started or reset while it was saved shows nothing of it.
     wordBookStore.getState().takeLearningState(recorded.word);
+    if (generation !== sessionGeneration) return false;
+    startEarlyRead();
     const pre: PreReview = {
       word: recorded.before,
       answeredCount: session.answeredCount,
@@ -489,16 +495,19 @@ export const practiceStore = create<PracticeState>()((set, get) => {
       const now = Date.now();
       const before = preReview.word;
       const skipLog = buildSkipLog(modeView(before, poolKind(mode)), now);
+      const generation = sessionGeneration;
       try {
         // Refused when the stored learning state is no longer the one this answer stored: an
         // answer, reset or restore made since stays, and the card stays in its wrong state.
         await gateway.takeBackReview(lastLog.id, currentWord, before, skipLog);
       } catch (failure) {
+        if (generation !== sessionGeneration) return false;
         set({ error: errorMessage(failure, practiceTexts.undoFailed) });
         return false;
       }
       const restored = withLearningState(currentWord, before);
       wordBookStore.getState().takeLearningState(restored);
+      if (generation !== sessionGeneration) return false;
       set((state) => ({
         phase: "skipped",
         currentWord: restored,
@@ -532,12 +541,16 @@ export const practiceStore = create<PracticeState>()((set, get) => {
       const { phase, currentWord, currentQuestion, mode } = get();
       if (!currentWord || !currentQuestion || phase === "loading" || phase === "completed") return;
       speechService.stop();
+      const generation = sessionGeneration;
       try {
         await gateway.recordReview(currentWord, skipStep(poolKind(mode), Date.now()));
       } catch (failure) {
+        if (generation !== sessionGeneration) return;
         set({ error: errorMessage(failure, practiceTexts.skipFailed) });
         return;
       }
+      // A session started meanwhile draws its own first card.
+      if (generation !== sessionGeneration) return;
       await get().loadNextQuestion();
     },
 
