@@ -45,8 +45,8 @@ function sseLines(reply, index) {
 }
 
 /**
- * Starts the service; answers {url (the base address with /v1), requests, listRequests, held,
- * release, close}. `held(n)` settles once at least n held requests are waiting (one by default);
+ * Starts the service; answers {url (the base address with /v1), requests, listRequests (the base
+ * path of each model list asked for), held, release, close}. `held(n)` settles once at least n held requests are waiting (one by default);
  * `release(pick)` answers every waiting request that `pick({kind: "chat" or "models", base,
  * index})` accepts (all by default); later ones that `hold` or `holdList` picks wait again.
  */
@@ -84,7 +84,7 @@ export async function startFakeChatService(
     if (list) {
       const base = list[1];
       const index = listRequests.length;
-      listRequests.push({ base, authorization: request.headers.authorization ?? null });
+      listRequests.push(base);
       const answer = () => {
         response.writeHead(200, { ...corsHeaders, "Content-Type": "application/json" });
         response.end(JSON.stringify({ data: models(base).map((id) => ({ id })) }));

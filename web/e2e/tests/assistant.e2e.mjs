@@ -167,10 +167,7 @@ test("a connection test or model list that answers after the set-up changed is n
     await testButton().click();
     await panel.locator(".ai-conn--ok").waitFor();
     assert.match(await status.innerText(), /^连接成功 · \d+ ms · 模型回复「收到」$/);
-    assert.deepEqual(
-      service.listRequests.map((request) => request.base),
-      ["/v1", "/v2"],
-    );
+    assert.deepEqual(service.listRequests, ["/v1", "/v2"]);
   } finally {
     await service.close();
   }
